@@ -1,0 +1,43 @@
+#include "app/windowset.h"
+
+#include "app/unit1.h"
+#include "app/unit2.h"
+#include "app/unit3.h"
+#include "app/unit4.h"
+#include "app/unit5.h"
+#include "app/unit6.h"
+
+namespace zendrilo {
+
+WindowSet& windows() {
+    static WindowSet set;
+    return set;
+}
+
+namespace {
+template <typename Window> Window* created(Window* window) {
+    windows().creationOrder.append(window);
+    return window;
+}
+} // namespace
+
+void createWindows() {
+    WindowSet& set = windows();
+    set.Form1 = created(new TForm1);
+    // The main window's layout marks it visible: it shows before the others exist.
+    set.Form1->show();
+    set.Info = created(new TInfo(set.Form1));
+    set.Form3 = created(new TForm3(set.Form1));
+    set.Form4 = created(new TForm4(set.Form1));
+    set.Form5 = created(new TForm5(set.Form1));
+    set.Form6 = created(new TForm6(set.Form1));
+}
+
+void destroyWindows() {
+    WindowSet& set = windows();
+    while (!set.creationOrder.isEmpty())
+        delete set.creationOrder.takeLast();
+    set = WindowSet{};
+}
+
+} // namespace zendrilo

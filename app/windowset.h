@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+class TForm1;
+class TInfo;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+
+namespace zendrilo {
+
+// The six windows, one instance each for the whole run.
+struct WindowSet {
+    TForm1* Form1 = nullptr;
+    TInfo* Info = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm5* Form5 = nullptr;
+    TForm6* Form6 = nullptr;
+    QList<QWidget*> creationOrder;
+};
+
+WindowSet& windows();
+
+// Creates the main window (its creation step runs inside), shows it, then
+// creates the five secondary windows hidden, in their fixed order.
+void createWindows();
+// Destroys them in reverse order, the main window last.
+void destroyWindows();
+
+} // namespace zendrilo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+
+namespace zendrilo {
+
+// Which stored image an icon was made from, before any scaling.
+struct IconSource {
+    enum class Format { Dib, Png, Picture };
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    Format format = Format::Dib;
+};
+
+// One icon as the platform holds it, at its own size (normally 32 x 32).
+//
+// colour: Format_ARGB32, w x h. Null for a black-and-white icon, which the
+//         platform keeps as a mask alone.
+// mask:   Format_Mono, w x h, pixelIndex 1 = transparent (the background
+//         shows through). For a black-and-white icon it is w x 2h: the AND
+//         rows on top, the XOR rows below.
+struct Icon {
+    QImage colour;
+    QImage mask;
+    IconSource source;
+
+    bool hasColour() const { return !colour.isNull(); }
+    int width() const { return mask.width(); }
+    int height() const { return hasColour() ? colour.height() : mask.height() / 2; }
+};
+
+} // namespace zendrilo

@@ -1,0 +1,228 @@
+#include "app/secondarywindow.h"
+#include "app/startup.h"
+#include "app/unit1.h"
+#include "app/unit2.h"
+#include "app/unit3.h"
+#include "app/unit4.h"
+#include "app/unit5.h"
+#include "app/unit6.h"
+#include "app/windowset.h"
+#include "platform/desktopfolder.h"
+#include "platform/error.h"
+#include "platform/errorbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zendrilo;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        setErrorBoxHandler([this](const QString& text) { shownErrors.append(text); });
+        createWindows();
+    }
+    void cleanupTestCase() { destroyWindows(); }
+    void init() { shownErrors.clear(); }
+
+    void applicationTitle_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("installed program") << "/usr/bin/Zendrilo" << "Zendrilo";
+        QTest::newRow("cut at first full stop") << "/opt/ZENDRILO.EXE" << "Zendrilo";
+        QTest::newRow("first letter kept") << "C:/Prog/zEnDrIlO.v2.exe" << "zendrilo";
+        QTest::newRow("dot at start") << "/x/.hidden" << "";
+        QTest::newRow("umlaut lowered") << "/x/ÜBERSICHT" << "Übersicht";
+    }
+    void applicationTitle() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(zendrilo::applicationTitle(path), title);
+    }
+
+    void windowsCreatedInOrder() {
+        const WindowSet& set = windows();
+        const QList<QWidget*> expected = {set.Form1, set.Info,  set.Form3,
+                                          set.Form4, set.Form5, set.Form6};
+        QCOMPARE(set.creationOrder, expected);
+        for (QWidget* window : expected)
+            QVERIFY(window != nullptr);
+    }
+
+    void onlyMainWindowVisibleAndCentred() {
+        TForm1* main = windows().Form1;
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(main->windowTitle(), QStringLiteral("Quorvant - Zendrilo"));
+        QCOMPARE(main->centralWidget()->size(), QSize(742, 499));
+        QVERIFY(main->isEnabled());
+        const QRect screen = main->screen()->geometry();
+        QVERIFY(qAbs(main->frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(main->frameGeometry().center().y() - screen.center().y()) <= 1);
+        const Qt::WindowFlags flags = main->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        for (QWidget* window : windows().creationOrder.mid(1))
+            QVERIFY(!window->isVisible());
+    }
+
+    void secondaryWindows_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("About") << 1 << "Info" << QSize(336, 233);
+        QTest::newRow("system information") << 2 << "Systeminfo" << QSize(336, 233);
+        QTest::newRow("add file type") << 3 << "Datei-Typ hinzufügen" << QSize(336, 233);
+        QTest::newRow("options") << 4 << "Optionen" << QSize(335, 397);
+        QTest::newRow("grid-line width") << 5 << "Eingabe" << QSize(213, 137);
+    }
+    void secondaryWindows() {
+        QFETCH(int, position);
+        QFETCH(QString, caption);
+        QFETCH(QSize, size);
+        QWidget* window = windows().creationOrder.at(position);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(window->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(window->font().pointSize(), 8);
+    }
+
+    // Steps: o = open, k = close by its button, x = close box, h = hand over
+    // to the next window. After each step: main enabled? which window shows?
+    void dialogProtocol_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("mainEnabled");
+        QTest::addColumn<QString>("visible");
+        QTest::newRow("open") << "o" << "n" << "1";
+        QTest::newRow("open, close by button") << "ok" << "ny" << "10";
+        QTest::newRow("open, close box") << "ox" << "ny" << "10";
+        QTest::newRow("open, hand over, close") << "ohk" << "nny" << "120";
+        QTest::newRow("open, hand over, close box") << "ohx" << "nny" << "120";
+    }
+    void dialogProtocol() {
+        QFETCH(QString, steps);
+        QFETCH(QString, mainEnabled);
+        QFETCH(QString, visible);
+        TForm1* main = windows().Form1;
+        SecondaryWindow* first = windows().Info;
+        SecondaryWindow* second = windows().Form3;
+        SecondaryWindow* current = nullptr;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            switch (steps.at(i).toLatin1()) {
+            case 'o':
+                first->openWindow();
+                current = first;
+                break;
+            case 'k':
+                current->closeWindow();
+                break;
+            case 'x':
+                QVERIFY(!current->close()); // hidden, never destroyed
+                break;
+            case 'h':
+                current->handOver(second);
+                current = second;
+                break;
+            }
+            QCOMPARE(main->isEnabled(), mainEnabled.at(i) == QLatin1Char('y'));
+            const QChar shown = visible.at(i);
+            QCOMPARE(first->isVisible(), shown == QLatin1Char('1'));
+            QCOMPARE(second->isVisible(), shown == QLatin1Char('2'));
+        }
+        // Leave the protocol at rest for the next row.
+        if (current->isVisible())
+            current->closeWindow();
+    }
+
+    void positionKeptOnReopening() {
+        SecondaryWindow* about = windows().Info;
+        about->openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const QPoint moved = about->pos() + QPoint(37, 23);
+        about->move(moved);
+        about->closeWindow();
+        about->openWindow();
+        QCOMPARE(about->pos(), moved);
+        about->closeWindow();
+    }
+
+    void errorBoxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream write error" << "Stream write error.";
+        QTest::newRow("digit") << "Error 7" << "Error 7.";
+        QTest::newRow("quote") << "Failed to set data for 'Farbe'" << "Failed to set data for 'Farbe'";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("blank") << "Ends " << "Ends ";
+        QTest::newRow("slash") << "/x/y/" << "/x/y/.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(zendrilo::errorBoxText(message), shown);
+    }
+
+    void guardedHandlerShowsBoxAndGoesOn() {
+        bool after = false;
+        guarded([&] {
+            throw PlatformError(QStringLiteral("Cannot create file /x/y.ico"));
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(shownErrors, QStringList{QStringLiteral("Cannot create file /x/y.ico.")});
+        // The program goes on: the next handler runs normally.
+        guarded([&] { after = true; });
+        QVERIFY(after);
+        QCOMPARE(shownErrors.size(), 1);
+    }
+
+    void desktopFolder_data() {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("present") << true;
+        QTest::newRow("absent") << false;
+    }
+    void desktopFolder() {
+        QFETCH(bool, present);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+        QDir(home.path()).mkpath(".config");
+        QFile dirs(home.path() + "/.config/user-dirs.dirs");
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+        dirs.close();
+        if (present)
+            QDir(home.path()).mkdir("Schreibtisch");
+        const QString folder = zendrilo::desktopFolder();
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(folder, present ? home.path() + "/Schreibtisch" : QString());
+    }
+
+    void labelsHoldDesktopFolder() {
+        QCOMPARE(windows().Form1->Labeldesktop->text(), zendrilo::desktopFolder());
+        QVERIFY(!windows().Form1->Labeldesktop->isVisibleTo(windows().Form1));
+    }
+
+private:
+    QStringList shownErrors;
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
