@@ -3,6 +3,7 @@
 #include "app/windowlook.h"
 #include "platform/desktopfolder.h"
 #include "platform/errorbox.h"
+#include "settings/settingsstore.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,13 +33,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     zendrilo::guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
-void TForm1::FormCreate() { Labeldesktop->setText(zendrilo::desktopFolder()); }
+// A read that fails ends the step: what comes after it keeps the defaults.
+void TForm1::FormCreate() {
+    Labelfarbe->setText(zendrilo::ReadSetting(QStringLiteral("Farbe")));
+    Labelreg->setText(zendrilo::ReadSetting(QStringLiteral("Tray")));
+    Labeldesktop->setText(zendrilo::desktopFolder());
+}
 
 void TForm1::FormDestroy() {}
 
-void TForm1::Quit() { close(); }
+void TForm1::Quit() {
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // No confirmation: closing the main window always ends the message loop,

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zendrilo {
+
+// Value types, numbered as the registry numbers them. A file may carry any
+// other number; it is kept as it is.
+enum class RegType : quint32 {
+    None = 0,
+    Sz = 1,
+    ExpandSz = 2,
+    Binary = 3,
+    Dword = 4,
+    DwordBigEndian = 5,
+    Link = 6,
+    MultiSz = 7,
+    ResourceList = 8,
+    FullResourceDescriptor = 9,
+    ResourceRequirementsList = 10,
+    Qword = 11,
+};
+
+// A value as the registry holds it: its type and its raw bytes. Strings are
+// UTF-16LE, their terminating NUL counted in the data.
+struct RegValue {
+    RegType type = RegType::None;
+    QByteArray data;
+};
+
+struct RegValueInfo {
+    RegType type = RegType::None;
+    qsizetype size = 0;
+};
+
+struct RegSubkeyInfo {
+    qsizetype count = 0;
+    qsizetype longestName = 0;
+};
+
+// A key of the current user's registry, named by its path below
+// HKEY_CURRENT_USER ("Software\\Quorvant\\Config"); the empty path is
+// HKEY_CURRENT_USER itself. Key and value names compare without regard to
+// case, as the registry's do; their case is kept as first written.
+//
+// A key holds nothing but its path: every call goes to the store afresh, so
+// a key stays right while another running program changes the store.
+class RegistryKey {
+public:
+    // Opens the key, creating it and every missing parent; nothing when the
+    // key cannot be created (an unreadable or unwritable store, a bad path).
+    static std::optional<RegistryKey> create(const QString& path);
+    // Opens an existing key; nothing when it does not exist.
+    static std::optional<RegistryKey> open(const QString& path);
+
+    const QString& path() const { return path_; }
+
+    // Type and data size of a value; nothing when the value or the key is
+    // missing.
+    std::optional<RegValueInfo> queryValueInfo(const QString& name) const;
+    std::optional<RegValue> queryValue(const QString& name) const;
+
+    // Stores the text as a REG_SZ value, replacing any earlier value of that
+    // name. Throws PlatformError "Failed to set data for '<name>'" when the
+    // store refuses.
+    void setString(const QString& name, const QString& text) const;
+
+    // Number of direct subkeys and the length of the longest name.
+    std::optional<RegSubkeyInfo> querySubkeyInfo() const;
+    // Name of the direct subkey at an index; subkeys come in the registry's
+    // order, sorted by name without regard to case.
+    std::optional<QString> subkeyName(qsizetype index) const;
+
+    // Deletes a direct subkey with its values. Refused (false) when that key
+    // has subkeys of its own or does not exist.
+    bool deleteSubkey(const QString& name) const;
+
+private:
+    explicit RegistryKey(QString path) : path_(std::move(path)) {}
+    QString path_;
+};
+
+// Where the store lives: the file that holds the current user's registry on
+// systems without a registry of their own.
+QString registryLocation();
+
+// REG_SZ data for a text: UTF-16LE with the terminating NUL.
+QByteArray registryStringData(const QString& text);
+// The text of REG_SZ or REG_EXPAND_SZ data, up to its first NUL.
+QString registryStringText(const QByteArray& data);
+
+} // namespace zendrilo

@@ -1,0 +1,459 @@
+#include "platform/registryformat.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+#include <algorithm>
+
+namespace zendrilo::regfile {
+
+namespace {
+
+const QString header = QStringLiteral("Windows Registry Editor Version 5.00");
+constexpr qsizetype wrapColumn = 80;
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool lessName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+bool hasLineBreakOrNul(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0;
+    });
+}
+
+// --- reading -------------------------------------------------------------
+
+std::optional<QString> decode(const QByteArray& bytes) {
+    QByteArrayView view(bytes);
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (view.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        view = view.sliced(2);
+    } else if (view.startsWith("\xEF\xBB\xBF")) {
+        view = view.sliced(3);
+    }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(view);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// One line being taken apart from left to right.
+class Cursor {
+public:
+    explicit Cursor(QStringView text) : text_(text) {}
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    QChar peek() const { return atEnd() ? QChar() : text_.at(pos_); }
+    void skipBlanks() {
+        while (!atEnd() && (peek() == QLatin1Char(' ') || peek() == QLatin1Char('\t')))
+            ++pos_;
+    }
+    bool take(QLatin1String word) {
+        if (!text_.sliced(pos_).startsWith(word, Qt::CaseInsensitive))
+            return false;
+        pos_ += word.size();
+        return true;
+    }
+    bool restIsBlank() {
+        skipBlanks();
+        return atEnd();
+    }
+
+    // A quoted text with "\\" and "\"" escapes; nothing when malformed.
+    std::optional<QString> quoted() {
+        if (peek() != QLatin1Char('"'))
+            return std::nullopt;
+        ++pos_;
+        QString out;
+        while (!atEnd()) {
+            const QChar c = text_.at(pos_++);
+            if (c == QLatin1Char('"'))
+                return out;
+            if (c == QLatin1Char('\\')) {
+                if (atEnd())
+                    return std::nullopt;
+                const QChar escaped = text_.at(pos_++);
+                if (escaped != QLatin1Char('\\') && escaped != QLatin1Char('"'))
+                    return std::nullopt;
+                out.append(escaped);
+            } else {
+                out.append(c);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Up to maxDigits hex digits as a number; nothing when there are none.
+    std::optional<quint32> hexNumber(int maxDigits) {
+        quint32 number = 0;
+        int digits = 0;
+        while (!atEnd() && digits < maxDigits) {
+            const int digit = hexDigit(peek());
+            if (digit < 0)
+                break;
+            number = number * 16 + quint32(digit);
+            ++digits;
+            ++pos_;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        return number;
+    }
+
+    // Comma-separated bytes of two hex digits at most, up to the line's end.
+    std::optional<QByteArray> hexBytes() {
+        QByteArray bytes;
+        skipBlanks();
+        if (atEnd())
+            return bytes;
+        for (;;) {
+            skipBlanks();
+            const std::optional<quint32> byte = hexNumber(2);
+            if (!byte)
+                return std::nullopt;
+            bytes.append(char(*byte));
+            skipBlanks();
+            if (atEnd())
+                return bytes;
+            if (peek() != QLatin1Char(','))
+                return std::nullopt;
+            ++pos_;
+        }
+    }
+
+private:
+    static int hexDigit(QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        return -1;
+    }
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+// The value a line sets, or nothing for a line that deletes its value.
+struct ValueLine {
+    QString name;
+    std::optional<Value> value;
+};
+
+std::optional<ValueLine> parseValueLine(QStringView line) {
+    Cursor cursor(line);
+    ValueLine result;
+    if (cursor.peek() == QLatin1Char('@')) {
+        cursor.take(QLatin1String("@"));
+    } else {
+        std::optional<QString> name = cursor.quoted();
+        if (!name || !isValidValueName(*name))
+            return std::nullopt;
+        result.name = *name;
+    }
+    cursor.skipBlanks();
+    if (!cursor.take(QLatin1String("=")))
+        return std::nullopt;
+    cursor.skipBlanks();
+
+    if (cursor.take(QLatin1String("-")))
+        return cursor.restIsBlank() ? std::optional(result) : std::nullopt;
+
+    Value value;
+    value.name = result.name;
+    if (cursor.peek() == QLatin1Char('"')) {
+        const std::optional<QString> text = cursor.quoted();
+        if (!text || !cursor.restIsBlank())
+            return std::nullopt;
+        value.type = RegType::Sz;
+        value.data = registryStringData(*text);
+    } else if (cursor.take(QLatin1String("dword:"))) {
+        const std::optional<quint32> number = cursor.hexNumber(8);
+        if (!number || !cursor.restIsBlank())
+            return std::nullopt;
+        value.type = RegType::Dword;
+        value.data.resize(4);
+        qToLittleEndian<quint32>(*number, value.data.data());
+    } else if (cursor.take(QLatin1String("hex"))) {
+        value.type = RegType::Binary;
+        if (cursor.take(QLatin1String("("))) {
+            const std::optional<quint32> type = cursor.hexNumber(8);
+            if (!type || !cursor.take(QLatin1String(")")))
+                return std::nullopt;
+            value.type = RegType(*type);
+        }
+        if (!cursor.take(QLatin1String(":")))
+            return std::nullopt;
+        std::optional<QByteArray> bytes = cursor.hexBytes();
+        if (!bytes)
+            return std::nullopt;
+        value.data = std::move(*bytes);
+    } else {
+        return std::nullopt;
+    }
+    result.value = std::move(value);
+    return result;
+}
+
+std::optional<QStringList> parseKeyPath(QStringView path) {
+    QStringList names = path.toString().split(QLatin1Char('\\'));
+    if (names.size() > maxDepth + 1)
+        return std::nullopt;
+    for (const QString& name : names) {
+        if (!isValidKeyName(name))
+            return std::nullopt;
+    }
+    return names;
+}
+
+// --- writing -------------------------------------------------------------
+
+QString quote(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out.append(QLatin1Char('"'));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            out.append(QLatin1Char('\\'));
+        out.append(c);
+    }
+    out.append(QLatin1Char('"'));
+    return out;
+}
+
+// REG_SZ data that reads back unchanged from a quoted text: one NUL at its
+// end and nowhere else, no line break, and valid UTF-16.
+std::optional<QString> plainString(const QByteArray& data) {
+    if (data.size() < 2 || data.size() % 2 != 0 || !data.endsWith(QByteArray(2, '\0')))
+        return std::nullopt;
+    const QString text = registryStringText(data);
+    if (registryStringData(text) != data || hasLineBreakOrNul(text))
+        return std::nullopt;
+    // Unpaired surrogates would not survive UTF-8.
+    if (QString::fromUtf8(text.toUtf8()) != text)
+        return std::nullopt;
+    return text;
+}
+
+void writeHex(QString& out, const QString& prefix, const QByteArray& data) {
+    static const char digits[] = "0123456789abcdef";
+    QString line = prefix;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const bool last = i + 1 == data.size();
+        // Leave room for the "\" that continues a wrapped line.
+        if (line.size() + (last ? 2 : 3) > wrapColumn - 1 && line.size() > 2 && line != prefix) {
+            out.append(line).append(QLatin1String("\\\n"));
+            line = QStringLiteral("  ");
+        }
+        const auto byte = uchar(data.at(i));
+        line.append(QLatin1Char(digits[byte >> 4])).append(QLatin1Char(digits[byte & 15]));
+        if (!last)
+            line.append(QLatin1Char(','));
+    }
+    out.append(line).append(QLatin1Char('\n'));
+}
+
+void writeValue(QString& out, const Value& value) {
+    const QString name = value.name.isEmpty() ? QStringLiteral("@") : quote(value.name);
+    if (value.type == RegType::Sz) {
+        if (const std::optional<QString> text = plainString(value.data)) {
+            out.append(name)
+                .append(QLatin1Char('='))
+                .append(quote(*text))
+                .append(QLatin1Char('\n'));
+            return;
+        }
+    }
+    if (value.type == RegType::Dword && value.data.size() == 4) {
+        const quint32 number = qFromLittleEndian<quint32>(value.data.constData());
+        out.append(name)
+            .append(QLatin1String("=dword:"))
+            .append(QStringLiteral("%1").arg(number, 8, 16, QLatin1Char('0')))
+            .append(QLatin1Char('\n'));
+        return;
+    }
+    QString prefix = name + QLatin1String("=hex");
+    if (value.type != RegType::Binary)
+        prefix += QStringLiteral("(%1)").arg(quint32(value.type), 0, 16);
+    prefix += QLatin1Char(':');
+    writeHex(out, prefix, value.data);
+}
+
+void writeKey(QString& out, const Key& key, const QString& path) {
+    if (!key.values.empty() || key.subkeys.empty()) {
+        out.append(QLatin1Char('\n'))
+            .append(QLatin1Char('['))
+            .append(path)
+            .append(QLatin1String("]\n"));
+        for (const Value& value : key.values)
+            writeValue(out, value);
+    }
+    for (const Key& subkey : key.subkeys)
+        writeKey(out, subkey, path + QLatin1Char('\\') + subkey.name);
+}
+
+} // namespace
+
+// --- the tree -------------------------------------------------------------
+
+Key* Key::subkey(const QString& name) {
+    return const_cast<Key*>(std::as_const(*this).subkey(name));
+}
+
+const Key* Key::subkey(const QString& name) const {
+    const auto it =
+        std::lower_bound(subkeys.begin(), subkeys.end(), name,
+                         [](const Key& key, const QString& n) { return lessName(key.name, n); });
+    if (it == subkeys.end() || !sameName(it->name, name))
+        return nullptr;
+    return &*it;
+}
+
+Key& Key::ensureSubkey(const QString& name) {
+    const auto it =
+        std::lower_bound(subkeys.begin(), subkeys.end(), name,
+                         [](const Key& key, const QString& n) { return lessName(key.name, n); });
+    if (it != subkeys.end() && sameName(it->name, name))
+        return *it;
+    Key key;
+    key.name = name;
+    return *subkeys.insert(it, std::move(key));
+}
+
+bool Key::removeSubkey(const QString& name) {
+    const Key* key = subkey(name);
+    if (!key)
+        return false;
+    subkeys.erase(subkeys.begin() + (key - subkeys.data()));
+    return true;
+}
+
+const Value* Key::value(const QString& name) const {
+    for (const Value& v : values) {
+        if (sameName(v.name, name))
+            return &v;
+    }
+    return nullptr;
+}
+
+void Key::setValue(Value value) {
+    for (Value& v : values) {
+        if (sameName(v.name, value.name)) {
+            // The name keeps the case it was first written in.
+            v.type = value.type;
+            v.data = std::move(value.data);
+            return;
+        }
+    }
+    values.push_back(std::move(value));
+}
+
+bool Key::removeValue(const QString& name) {
+    const auto it = std::find_if(values.begin(), values.end(),
+                                 [&](const Value& v) { return sameName(v.name, name); });
+    if (it == values.end())
+        return false;
+    values.erase(it);
+    return true;
+}
+
+Key* Key::find(const QStringList& path) {
+    return const_cast<Key*>(std::as_const(*this).find(path));
+}
+
+const Key* Key::find(const QStringList& path) const {
+    const Key* key = this;
+    for (const QString& name : path) {
+        key = key->subkey(name);
+        if (!key)
+            return nullptr;
+    }
+    return key;
+}
+
+bool isValidKeyName(const QString& name) {
+    return !name.isEmpty() && name.size() <= maxKeyNameLength &&
+           !name.contains(QLatin1Char('\\')) && !hasLineBreakOrNul(name);
+}
+
+bool isValidValueName(const QString& name) {
+    return name.size() <= maxValueNameLength && !hasLineBreakOrNul(name);
+}
+
+std::optional<Key> parse(const QByteArray& bytes) {
+    const std::optional<QString> text = decode(bytes);
+    if (!text)
+        return std::nullopt;
+    QStringList lines = text->split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (lines.isEmpty() || lines.first().trimmed() != header)
+        return std::nullopt;
+
+    Key root;
+    Key* section = nullptr; // none before the first section and after a deletion
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')))
+                return std::nullopt;
+            QStringView path = QStringView(line).sliced(1, line.size() - 2);
+            const bool deletion = path.startsWith(QLatin1Char('-'));
+            if (deletion)
+                path = path.sliced(1);
+            const std::optional<QStringList> names = parseKeyPath(path);
+            if (!names)
+                return std::nullopt;
+            if (deletion) {
+                if (Key* parent = root.find(names->first(names->size() - 1)))
+                    parent->removeSubkey(names->last());
+                section = nullptr;
+            } else {
+                section = &root;
+                for (const QString& name : *names)
+                    section = &section->ensureSubkey(name);
+            }
+            continue;
+        }
+        // Long hex data goes on over several lines, each but the last ending
+        // in a backslash.
+        while (line.endsWith(QLatin1Char('\\'))) {
+            if (++i >= lines.size())
+                return std::nullopt;
+            line.chop(1);
+            line += lines.at(i).trimmed();
+        }
+        if (!section)
+            return std::nullopt;
+        std::optional<ValueLine> parsed = parseValueLine(line);
+        if (!parsed)
+            return std::nullopt;
+        if (parsed->value)
+            section->setValue(std::move(*parsed->value));
+        else
+            section->removeValue(parsed->name);
+    }
+    return root;
+}
+
+QByteArray serialize(const Key& root) {
+    QString out = header + QLatin1Char('\n');
+    for (const Key& hive : root.subkeys)
+        writeKey(out, hive, hive.name);
+    return out.toUtf8();
+}
+
+} // namespace zendrilo::regfile

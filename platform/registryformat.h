@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/registry.h"
+
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The registry as a tree, and its text form: the ".reg" file that the
+// registry's own editor exports and imports (version 5.00). A person can read
+// and edit it, and settings carry across between systems as a plain file.
+namespace zendrilo::regfile {
+
+struct Value {
+    QString name; // empty for the key's default value, "@" in the file
+    RegType type = RegType::None;
+    QByteArray data;
+};
+
+struct Key {
+    QString name;
+    std::vector<Value> values; // in the order they were first set
+    std::vector<Key> subkeys;  // sorted by name without regard to case
+
+    Key* subkey(const QString& name);
+    const Key* subkey(const QString& name) const;
+    // The subkey of that name, added in its sorted place when missing.
+    Key& ensureSubkey(const QString& name);
+    bool removeSubkey(const QString& name);
+
+    const Value* value(const QString& name) const;
+    void setValue(Value value);
+    bool removeValue(const QString& name);
+
+    // A key further down by its path; nothing when one step is missing.
+    Key* find(const QStringList& path);
+    const Key* find(const QStringList& path) const;
+};
+
+// Names of keys are at most this long, names of values at most that long, as
+// the registry allows.
+inline constexpr qsizetype maxKeyNameLength = 255;
+inline constexpr qsizetype maxValueNameLength = 16383;
+// Keys nest at most this deep below their hive, as in the registry; it also
+// bounds every walk down the tree.
+inline constexpr qsizetype maxDepth = 512;
+
+bool isValidKeyName(const QString& name);
+bool isValidValueName(const QString& name);
+
+// The whole store: a nameless root whose subkeys are the hives by their full
+// names ("HKEY_CURRENT_USER"). Reads UTF-8 (with or without a byte-order
+// mark) and UTF-16LE with its mark; nothing when the text is not a version
+// 5.00 file.
+std::optional<Key> parse(const QByteArray& bytes);
+
+// The file's text, in UTF-8 with LF line ends. Every key that holds values or
+// has no subkeys gets its section; parents are implied by their children.
+QByteArray serialize(const Key& root);
+
+} // namespace zendrilo::regfile

@@ -1,0 +1,278 @@
+// The current user's registry as one ".reg" text file:
+// $XDG_CONFIG_HOME/Zendrilo/registry.reg, or ~/.config/Zendrilo/registry.reg.
+//
+// Every change reads the file, changes the tree and replaces the file
+// atomically, under a lock file beside it, so a crash leaves the old or the
+// new file and two running copies keep each other's values. A file that
+// cannot be parsed counts as empty and is copied aside as "*.bad" before the
+// first change overwrites it. A file that exists but cannot be read (no
+// permission, not a regular file) makes the store unavailable: reads find
+// nothing and changes are refused, so nothing overwrites it unseen.
+
+#include "platform/error.h"
+#include "platform/registry.h"
+#include "platform/registryformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <functional>
+
+namespace zendrilo {
+
+namespace {
+
+const QString currentUserHive = QStringLiteral("HKEY_CURRENT_USER");
+// Far above any real settings file; a larger file is not ours to load.
+constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+constexpr int lockTimeoutMs = 10000;
+
+QString storeFolder() {
+    // XDG: an unset, empty or relative value means the default.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QLatin1String("/.config");
+    return base + QLatin1String("/Zendrilo");
+}
+
+QString storeFile() {
+    return storeFolder() + QLatin1String("/registry.reg");
+}
+
+enum class State { Loaded, Unreadable, Unparsable };
+
+struct Snapshot {
+    State state = State::Loaded;
+    regfile::Key root;
+};
+
+Snapshot load(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    // A FIFO or device must not hang us, a folder is not a file.
+    if (!info.isFile())
+        return {State::Unreadable, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QFileInfo::exists(path) ? State::Unreadable : State::Loaded, {}};
+    const QByteArray bytes = file.read(maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {State::Unreadable, {}};
+    if (bytes.size() > maxFileSize)
+        return {State::Unparsable, {}};
+    std::optional<regfile::Key> root = regfile::parse(bytes);
+    if (!root)
+        return {State::Unparsable, {}};
+    return {State::Loaded, std::move(*root)};
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // commit() would not notice a failed final flush and would replace the
+    // file with a short one: check every step ourselves.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Keeps a file that could not be parsed as "<name>.bad", under a name that
+// is not taken yet, so an earlier copy is not lost either.
+bool copyAside(const QString& path) {
+    QString target = path + QLatin1String(".bad");
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
+        if (n > 1000)
+            return false;
+        target = path + QStringLiteral("-%1.bad").arg(n);
+    }
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.read(maxFileSize + 1);
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    // A file beyond the size limit is moved, not copied: it is not read.
+    if (bytes.size() > maxFileSize)
+        return QFile::rename(path, target);
+    return writeAtomically(target, bytes);
+}
+
+// QSaveFile's temporary files of writers that were killed. Only called
+// under the lock, when no other writer can be at work.
+void removeLeftoverTemporaries(const QString& path) {
+    const QFileInfo info(path);
+    static const QRegularExpression pattern(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    QDir folder = info.dir();
+    const QString prefix = info.fileName();
+    for (const QString& name : folder.entryList({prefix + QLatin1String(".??????")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        if (pattern.match(QStringView(name).sliced(prefix.size())).hasMatch())
+            folder.remove(name);
+    }
+}
+
+enum class Change { None, Made, Refused };
+
+// Read, change and write back under the lock. True when the change was made
+// or had nothing to do.
+bool change(const std::function<Change(regfile::Key& root)>& apply) {
+    const QString path = storeFile();
+    if (!QDir().mkpath(storeFolder()))
+        return false;
+    QLockFile lock(path + QLatin1String(".lock"));
+    if (!lock.tryLock(lockTimeoutMs))
+        return false;
+    Snapshot snapshot = load(path);
+    if (snapshot.state == State::Unreadable)
+        return false;
+    const Change result = apply(snapshot.root);
+    if (result != Change::Made)
+        return result == Change::None;
+    if (snapshot.state == State::Unparsable && !copyAside(path))
+        return false;
+    removeLeftoverTemporaries(path);
+    return writeAtomically(path, regfile::serialize(snapshot.root));
+}
+
+std::optional<QStringList> keyPath(const QString& path) {
+    QStringList names{currentUserHive};
+    if (path.isEmpty())
+        return names;
+    const QStringList parts = path.split(QLatin1Char('\\'));
+    if (parts.size() > regfile::maxDepth)
+        return std::nullopt;
+    for (const QString& name : parts) {
+        if (!regfile::isValidKeyName(name))
+            return std::nullopt;
+        names.append(name);
+    }
+    return names;
+}
+
+// The key as the file holds it now; nothing when it is missing.
+std::optional<regfile::Key> currentKey(const QString& path) {
+    const std::optional<QStringList> names = keyPath(path);
+    if (!names)
+        return std::nullopt;
+    Snapshot snapshot = load(storeFile());
+    if (snapshot.state != State::Loaded)
+        return std::nullopt;
+    regfile::Key* key = snapshot.root.find(*names);
+    if (!key)
+        return std::nullopt;
+    return std::move(*key);
+}
+
+regfile::Key& ensurePath(regfile::Key& root, const QStringList& names) {
+    regfile::Key* key = &root;
+    for (const QString& name : names)
+        key = &key->ensureSubkey(name);
+    return *key;
+}
+
+} // namespace
+
+QString registryLocation() {
+    return storeFile();
+}
+
+std::optional<RegistryKey> RegistryKey::create(const QString& path) {
+    const std::optional<QStringList> names = keyPath(path);
+    if (!names)
+        return std::nullopt;
+    if (currentKey(path))
+        return RegistryKey(path);
+    const bool made = change([&](regfile::Key& root) {
+        if (root.find(*names))
+            return Change::None;
+        ensurePath(root, *names);
+        return Change::Made;
+    });
+    if (!made)
+        return std::nullopt;
+    return RegistryKey(path);
+}
+
+std::optional<RegistryKey> RegistryKey::open(const QString& path) {
+    if (!currentKey(path))
+        return std::nullopt;
+    return RegistryKey(path);
+}
+
+std::optional<RegValueInfo> RegistryKey::queryValueInfo(const QString& name) const {
+    const std::optional<RegValue> value = queryValue(name);
+    if (!value)
+        return std::nullopt;
+    return RegValueInfo{value->type, value->data.size()};
+}
+
+std::optional<RegValue> RegistryKey::queryValue(const QString& name) const {
+    const std::optional<regfile::Key> key = currentKey(path_);
+    if (!key)
+        return std::nullopt;
+    const regfile::Value* value = key->value(name);
+    if (!value)
+        return std::nullopt;
+    return RegValue{value->type, value->data};
+}
+
+void RegistryKey::setString(const QString& name, const QString& text) const {
+    const std::optional<QStringList> names = keyPath(path_);
+    // A key removed since it was opened is created again: the value is what
+    // the caller wants kept.
+    const bool made = names && regfile::isValidValueName(name) && change([&](regfile::Key& root) {
+                          regfile::Key& key = ensurePath(root, *names);
+                          const QByteArray data = registryStringData(text);
+                          const regfile::Value* old = key.value(name);
+                          if (old && old->type == RegType::Sz && old->data == data)
+                              return Change::None;
+                          key.setValue({name, RegType::Sz, data});
+                          return Change::Made;
+                      });
+    if (!made)
+        throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+std::optional<RegSubkeyInfo> RegistryKey::querySubkeyInfo() const {
+    const std::optional<regfile::Key> key = currentKey(path_);
+    if (!key)
+        return std::nullopt;
+    RegSubkeyInfo info;
+    info.count = qsizetype(key->subkeys.size());
+    for (const regfile::Key& subkey : key->subkeys)
+        info.longestName = std::max(info.longestName, subkey.name.size());
+    return info;
+}
+
+std::optional<QString> RegistryKey::subkeyName(qsizetype index) const {
+    const std::optional<regfile::Key> key = currentKey(path_);
+    if (!key || index < 0 || index >= qsizetype(key->subkeys.size()))
+        return std::nullopt;
+    return key->subkeys[size_t(index)].name;
+}
+
+bool RegistryKey::deleteSubkey(const QString& name) const {
+    const std::optional<QStringList> names = keyPath(path_);
+    if (!names || !regfile::isValidKeyName(name))
+        return false;
+    bool deleted = false;
+    const bool done = change([&](regfile::Key& root) {
+        regfile::Key* parent = root.find(*names);
+        const regfile::Key* key = parent ? parent->subkey(name) : nullptr;
+        if (!key || !key->subkeys.empty())
+            return Change::Refused;
+        parent->removeSubkey(name);
+        deleted = true;
+        return Change::Made;
+    });
+    return done && deleted;
+}
+
+} // namespace zendrilo

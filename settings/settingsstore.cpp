@@ -1,0 +1,63 @@
+#include "settings/settingsstore.h"
+
+#include "platform/error.h"
+#include "platform/registry.h"
+
+namespace zendrilo {
+
+namespace {
+
+const QString makerKey = QStringLiteral("Software\\Quorvant");
+const QString settingsKey = QStringLiteral("Software\\Quorvant\\Config");
+
+// Depth-first, because the registry deletes only a key without subkeys.
+void removeKey(const QString& parentPath, const QString& name) {
+    const QString path = parentPath + QLatin1Char('\\') + name;
+    if (const std::optional<RegistryKey> key = RegistryKey::open(path)) {
+        if (const std::optional<RegSubkeyInfo> info = key->querySubkeyInfo()) {
+            for (qsizetype index = info->count - 1; index >= 0; --index) {
+                if (const std::optional<QString> subkey = key->subkeyName(index))
+                    removeKey(path, *subkey);
+            }
+        }
+    }
+    if (const std::optional<RegistryKey> parent = RegistryKey::open(parentPath))
+        parent->deleteSubkey(name);
+}
+
+} // namespace
+
+QString ReadSetting(const QString& name) {
+    const std::optional<RegistryKey> key = RegistryKey::create(settingsKey);
+    if (!key)
+        return {};
+    const std::optional<RegValueInfo> info = key->queryValueInfo(name);
+    if (!info || info->size == 0)
+        return {};
+    const std::optional<RegValue> value = key->queryValue(name);
+    if (!value || value->data.isEmpty())
+        return {};
+    if (value->type != RegType::Sz && value->type != RegType::ExpandSz)
+        throw PlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
+    // An expandable value is taken as written, not expanded.
+    return registryStringText(value->data);
+}
+
+void WriteSetting(const QString& name, const QString& text) {
+    const std::optional<RegistryKey> key = RegistryKey::create(settingsKey);
+    if (!key)
+        throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    key->setString(name, text);
+}
+
+void RemoveSettings() {
+    removeKey(makerKey, QStringLiteral("Config"));
+    // The program puts nothing else below the maker key. Keys that another
+    // program of the same maker placed there are its settings, not ours: they
+    // stay, and the maker key with them, since the registry refuses to delete
+    // a key that still has subkeys.
+    if (const std::optional<RegistryKey> software = RegistryKey::open(QStringLiteral("Software")))
+        software->deleteSubkey(QStringLiteral("Quorvant"));
+}
+
+} // namespace zendrilo

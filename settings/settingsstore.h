@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The three per-user settings ("Farbe", "Tray", "Gitter"), string values
+// under HKEY_CURRENT_USER\Software\Quorvant\Config. Every call goes to the
+// registry itself; nothing is cached.
+namespace zendrilo {
+
+// The value's text, or empty text when the value is missing or empty or the
+// key cannot be opened. Creates the settings key. Throws PlatformError
+// "Invalid data type for '<name>'" for a value that is not a string.
+QString ReadSetting(const QString& name);
+
+// Stores the text as a string value. Throws PlatformError
+// "Failed to set data for '<name>'" when the registry refuses.
+void WriteSetting(const QString& name, const QString& text);
+
+// Deletes the settings key with its values and then the maker key, unless
+// another program keeps keys of its own there. Reports nothing.
+void RemoveSettings();
+
+} // namespace zendrilo
