@@ -1,0 +1,297 @@
+#include "platform/error.h"
+#include "platform/registry.h"
+#include "platform/registryformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace zendrilo;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray dword(quint32 number) {
+    QByteArray data(4, '\0');
+    qToLittleEndian(number, data.data());
+    return data;
+}
+
+const QString testKey = QStringLiteral("Software\\Quorvant\\Config");
+const QByteArray fileHeader = "Windows Registry Editor Version 5.00\n";
+
+} // namespace
+
+class RegistryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every case gets an empty settings folder of its own.
+    void init() {
+        folder.emplace();
+        QVERIFY(folder->isValid());
+        qputenv("XDG_CONFIG_HOME", folder->path().toLocal8Bit());
+    }
+    void cleanup() { folder.reset(); }
+
+    void storeLivesInConfigFolder() {
+        QCOMPARE(registryLocation(), folder->path() + "/Zendrilo/registry.reg");
+        qputenv("XDG_CONFIG_HOME", "relative/folder");
+        QCOMPARE(registryLocation(), QDir::homePath() + "/.config/Zendrilo/registry.reg");
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(registryLocation(), QDir::homePath() + "/.config/Zendrilo/registry.reg");
+    }
+
+    // Texts set as strings come back byte for byte; those a quoted line can
+    // carry are written as one, the others as hex(1).
+    void stringsRoundTrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << "Gruen" << QByteArray("\"Wert\"=\"Gruen\"");
+        QTest::newRow("backslash")
+            << "C:\\Quorvant\\" << QByteArray("\"Wert\"=\"C:\\\\Quorvant\\\\\"");
+        QTest::newRow("quotes") << "sag \"Ja\"" << QByteArray("\"Wert\"=\"sag \\\"Ja\\\"\"");
+        QTest::newRow("escape lookalikes")
+            << "\\\" \\\\\"" << QByteArray("\"Wert\"=\"\\\\\\\" \\\\\\\\\\\"\"");
+        QTest::newRow("umlauts") << "Grün ß" << QByteArray("\"Wert\"=\"Grün ß\"");
+        QTest::newRow("blanks kept") << " Rot " << QByteArray("\"Wert\"=\" Rot \"");
+        QTest::newRow("empty") << "" << QByteArray("\"Wert\"=\"\"");
+        QTest::newRow("beyond the BMP") << "🎨" << QByteArray("\"Wert\"=\"🎨\"");
+        QTest::newRow("line break")
+            << "a\nb" << QByteArray("\"Wert\"=hex(1):61,00,0a,00,62,00,00,00");
+        QTest::newRow("lone surrogate")
+            << QString(QChar(0xD800)) << QByteArray("\"Wert\"=hex(1):00,d8,00,00");
+    }
+    void stringsRoundTrip() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, line);
+        const std::optional<RegistryKey> key = RegistryKey::create(testKey);
+        QVERIFY(key);
+        key->setString("Wert", text);
+        QVERIFY(readFile(registryLocation()).split('\n').contains(line));
+        const std::optional<RegValue> value = key->queryValue("Wert");
+        QVERIFY(value);
+        QCOMPARE(value->type, RegType::Sz);
+        QCOMPARE(value->data, registryStringData(text));
+        QCOMPARE(key->queryValueInfo("Wert")->size, (text.size() + 1) * 2);
+    }
+
+    // Values as a person or the registry's editor writes them; each keeps
+    // its type and bytes, also when the program writes the file again.
+    void valuesFromFile_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("string") << QByteArray("\"Farbe\"=\"Rot\"") << "Farbe" << 1
+                                << registryStringData("Rot");
+        QTest::newRow("dword") << QByteArray("\"Gitter\"=dword:00000003") << "Gitter" << 4
+                               << dword(3);
+        QTest::newRow("dword, short and upper case")
+            << QByteArray("\"Gitter\"=DWORD:fF") << "Gitter" << 4 << dword(255);
+        QTest::newRow("binary") << QByteArray("\"B\"=hex:de,ad,0,7") << "B" << 3
+                                << QByteArray("\xde\xad\x00\x07", 4);
+        QTest::newRow("expandable") << QByteArray("\"E\"=hex(2):25,00,58,00,25,00,00,00") << "E"
+                                    << 2 << registryStringData("%X%");
+        QTest::newRow("qword") << QByteArray("\"Q\"=hex(b):01,00,00,00,00,00,00,00") << "Q" << 11
+                               << QByteArray("\x01\0\0\0\0\0\0\0", 8);
+        QTest::newRow("unknown type number")
+            << QByteArray("\"U\"=hex(ffff):01") << "U" << 0xffff << QByteArray("\x01");
+        QTest::newRow("empty data") << QByteArray("\"Z\"=hex(1):") << "Z" << 1 << QByteArray();
+        QTest::newRow("wrapped lines") << QByteArray("\"W\"=hex:01,02,\\\n  03,\\\n  04") << "W"
+                                       << 3 << QByteArray("\x01\x02\x03\x04");
+        QTest::newRow("default value")
+            << QByteArray("@=\"Standard\"") << "" << 1 << registryStringData("Standard");
+        QTest::newRow("name in other case")
+            << QByteArray("\"FARBE\"=\"Rot\"") << "Farbe" << 1 << registryStringData("Rot");
+        QTest::newRow("comment and blank lines")
+            << QByteArray("; Kommentar\n\n\"C\"=\"x\"  \n") << "C" << 1 << registryStringData("x");
+        QTest::newRow("later line wins")
+            << QByteArray("\"D\"=\"alt\"\n\"D\"=\"neu\"") << "D" << 1 << registryStringData("neu");
+    }
+    void valuesFromFile() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(QByteArray, data);
+        writeFile(registryLocation(), fileHeader +
+                                          "\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n" +
+                                          lines + "\n");
+        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        QVERIFY(key);
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::optional<RegValue> value = key->queryValue(name);
+            QVERIFY(value);
+            QCOMPARE(quint32(value->type), quint32(type));
+            QCOMPARE(value->data, data);
+            // A write of another value rewrites the whole file.
+            key->setString("Andere", "x");
+        }
+    }
+
+    void deletionLinesApply() {
+        writeFile(registryLocation(), fileHeader +
+                                          "\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
+                                          "\"Farbe\"=\"Rot\"\n"
+                                          "\"Tray\"=\"Ja\"\n"
+                                          "\"Farbe\"=-\n"
+                                          "\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Alt\\Sub]\n"
+                                          "\"X\"=\"1\"\n"
+                                          "\n"
+                                          "[-HKEY_CURRENT_USER\\Software\\Alt]\n"
+                                          "");
+        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        QVERIFY(key);
+        QVERIFY(!key->queryValue("Farbe"));
+        QVERIFY(key->queryValue("Tray"));
+        QVERIFY(!RegistryKey::open("Software\\Alt"));
+    }
+
+    void unicodeFileWithByteOrderMarkIsRead_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-16LE") << "UTF-16LE";
+        QTest::newRow("UTF-8") << "UTF-8";
+    }
+    void unicodeFileWithByteOrderMarkIsRead() {
+        QFETCH(QString, encoding);
+        // As the registry's editor exports it: mark, CR LF line ends.
+        const QString text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\r\n"
+                             "\"Farbe\"=\"Grün\"\r\n\"Gitter\"=dword:00000002\r\n\r\n";
+        QByteArray bytes;
+        if (encoding == "UTF-16LE") {
+            bytes = "\xFF\xFE";
+            for (const QChar c : text)
+                bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        } else {
+            bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        }
+        writeFile(registryLocation(), bytes);
+        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        QVERIFY(key);
+        QCOMPARE(key->queryValue("Farbe")->data, registryStringData("Grün"));
+        QCOMPARE(key->queryValue("Gitter")->type, RegType::Dword);
+        // Written back as UTF-8 without a mark.
+        key->setString("Tray", "Ja");
+        const QByteArray written = readFile(registryLocation());
+        QVERIFY(written.startsWith(fileHeader));
+        QVERIFY(written.contains("\"Farbe\"=\"Grün\"\n"));
+    }
+
+    void unparsableText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray section = "[HKEY_CURRENT_USER\\Software]\n";
+        QTest::newRow("garbage") << QByteArray("\x00\x01\x02zzz", 6);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("older format") << QByteArray("REGEDIT4\n\n") + section;
+        QTest::newRow("value before a section") << fileHeader + "\"A\"=\"b\"\n";
+        QTest::newRow("open quote") << fileHeader + section + "\"A\"=\"b\n";
+        QTest::newRow("unknown escape") << fileHeader + section + "\"A\"=\"\\n\"\n";
+        QTest::newRow("text after value") << fileHeader + section + "\"A\"=\"b\" c\n";
+        QTest::newRow("bad hex") << fileHeader + section + "\"A\"=hex:1g\n";
+        QTest::newRow("hex byte too long") << fileHeader + section + "\"A\"=hex:100\n";
+        QTest::newRow("dword too long") << fileHeader + section + "\"A\"=dword:123456789\n";
+        QTest::newRow("unknown data") << fileHeader + section + "\"A\"=text\n";
+        QTest::newRow("continued past the end") << fileHeader + section + "\"A\"=hex:01,\\\n";
+        QTest::newRow("empty key name") << fileHeader + "[HKEY_CURRENT_USER\\\\x]\n";
+        QTest::newRow("unclosed section") << fileHeader + "[HKEY_CURRENT_USER\n";
+        QTest::newRow("broken UTF-8") << fileHeader + section + "\"A\"=\"\xC3\"\n";
+        QByteArray deep = fileHeader + "[HKEY_CURRENT_USER";
+        for (int i = 0; i < 600; ++i)
+            deep += "\\k";
+        QTest::newRow("nested too deep") << deep + "]\n";
+    }
+    void unparsableText() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!regfile::parse(bytes));
+    }
+
+    // The file a person opens after choosing green and the tray start.
+    void fileStaysReadable() {
+        const std::optional<RegistryKey> key = RegistryKey::create(testKey);
+        QVERIFY(key);
+        key->setString("Farbe", "Gruen");
+        key->setString("Tray", "Ja");
+        key->setString("Farbe", "Blau");
+        RegistryKey::create("Software\\Quorvant\\Config\\Leer");
+        QCOMPARE(readFile(registryLocation()),
+                 fileHeader + "\n"
+                              "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
+                              "\"Farbe\"=\"Blau\"\n"
+                              "\"Tray\"=\"Ja\"\n"
+                              "\n"
+                              "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config\\Leer]\n"
+                              "");
+    }
+
+    void longHexWrapsAtEightyColumns() {
+        writeFile(registryLocation(), fileHeader + "[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:" +
+                                          QByteArray(100, '1').replace("11", "ab,").chopped(1) +
+                                          "\n");
+        RegistryKey::create("Software")->setString("A", "x");
+        const QByteArray written = readFile(registryLocation());
+        for (const QByteArray& line : written.split('\n'))
+            QVERIFY2(line.size() <= 80, line.constData());
+        QCOMPARE(regfile::parse(written)->find({"HKEY_CURRENT_USER", "Software"})->value("B")->data,
+                 QByteArray(50, '\xab'));
+    }
+
+    void subkeysAndDeletion() {
+        for (const char* path : {"Software\\T\\b", "Software\\T\\A\\Tief", "Software\\T\\cc"})
+            QVERIFY(RegistryKey::create(path));
+        // The same key in other case, not a new one.
+        QCOMPARE(RegistryKey::create("SOFTWARE\\t\\B")->path(), QString("SOFTWARE\\t\\B"));
+        const std::optional<RegistryKey> key = RegistryKey::open("Software\\T");
+        QVERIFY(key);
+        const std::optional<RegSubkeyInfo> info = key->querySubkeyInfo();
+        QCOMPARE(info->count, 3);
+        QCOMPARE(info->longestName, 2);
+        QCOMPARE(key->subkeyName(0).value_or(QString()), QString("A"));
+        QCOMPARE(key->subkeyName(1).value_or(QString()), QString("b"));
+        QCOMPARE(key->subkeyName(2).value_or(QString()), QString("cc"));
+        QVERIFY(!key->subkeyName(3));
+        QVERIFY(!key->subkeyName(-1));
+
+        QVERIFY(!key->deleteSubkey("A")); // has a subkey
+        QVERIFY(RegistryKey::open("Software\\T\\A\\Tief"));
+        QVERIFY(key->deleteSubkey("B"));
+        QVERIFY(!key->deleteSubkey("b"));
+        QVERIFY(!key->deleteSubkey("fehlt"));
+        QCOMPARE(key->querySubkeyInfo()->count, 2);
+        QVERIFY(!RegistryKey::open("Software\\T\\b"));
+    }
+
+    void badKeyPathsAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty step") << "Software\\\\Quorvant";
+        QTest::newRow("trailing backslash") << "Software\\";
+        QTest::newRow("line break") << "Soft\nware";
+        QTest::newRow("name too long") << "Software\\" + QString(256, 'x');
+    }
+    void badKeyPathsAreRefused() {
+        QFETCH(QString, path);
+        QVERIFY(!RegistryKey::create(path));
+        QVERIFY(!QFile::exists(registryLocation()));
+    }
+
+private:
+    std::optional<QTemporaryDir> folder;
+};
+
+QTEST_MAIN(RegistryTest)
+#include "tst_registry.moc"
