@@ -1,0 +1,540 @@
+#include "app/unit1.h"
+#include "platform/error.h"
+#include "platform/errorbox.h"
+#include "platform/registry.h"
+#include "platform/registryformat.h"
+#include "settings/settingsstore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using namespace zendrilo;
+
+namespace {
+
+const QByteArray fileHeader = "Windows Registry Editor Version 5.00\n\n";
+const QByteArray configSection = "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n";
+const QStringList configPath = {"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"};
+const QStringList makerPath = {"HKEY_CURRENT_USER", "Software", "Quorvant"};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The settings file as it parses now; nothing when it does not.
+std::optional<regfile::Key> storedTree() {
+    return regfile::parse(readFile(registryLocation()));
+}
+
+QString storeFolder() {
+    return QFileInfo(registryLocation()).path();
+}
+
+QStringList filesInStoreFolder() {
+    return QDir(storeFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The error a call throws, or empty text.
+template <typename Call> QString errorOf(Call call) {
+    try {
+        call();
+    } catch (const PlatformError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// What a killed writer stores: its count and count % 97 * 40 letters, so a
+// value cut short shows.
+QString counterText(int count) {
+    return QString::number(count) + ':' + QString(count % 97 * 40, 'x');
+}
+
+bool isCounterText(const QString& text) {
+    bool ok = false;
+    const int count = text.section(':', 0, 0).toInt(&ok);
+    return ok && text == counterText(count);
+}
+
+// --- child processes of the fault tests -------------------------------------
+// Each child prints what it found as "name=value" lines.
+
+constexpr int childSkipped = 77; // no private mount namespace (not root)
+
+void report(const char* name, const QString& value) {
+    std::printf("%s=%s\n", name, value.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// A tmpfs of four pages at the folder, seen by this process only.
+int mountTinyDisk(const QByteArray& folder) {
+    if (unshare(CLONE_NEWNS) != 0)
+        return errno == EPERM ? childSkipped : 1;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.constData(), "tmpfs", 0, "size=16k") != 0) {
+        std::fprintf(stderr, "mount: %s\n", std::strerror(errno));
+        return errno == EPERM ? childSkipped : 1;
+    }
+    return 0;
+}
+
+// Fills the disk, then gives back whole pages.
+bool fillDisk(const QString& path, int freePages) {
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    const qint64 size = filler.size() / page.size() * page.size() - freePages * page.size();
+    return size >= 0 && filler.resize(size);
+}
+
+int childMain(int argc, char** argv) {
+    const QString mode = QString::fromLocal8Bit(argv[0]);
+    if (mode == "full" || mode == "readonly") {
+        if (const int result = mountTinyDisk(argv[1]))
+            return result;
+        qputenv("XDG_CONFIG_HOME", argv[1]);
+    }
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (mode == "forever") {
+            for (int count = 0;; ++count) {
+                WriteSetting("Zaehler", counterText(count));
+                if (count == 0)
+                    report("ready", "yes");
+            }
+        }
+        if (mode == "many") {
+            for (int i = 0; i < args.at(2).toInt(); ++i)
+                WriteSetting(args.at(1) + QString::number(i), args.at(1));
+            return 0;
+        }
+        if (mode == "full") {
+            const bool corrupt = args.at(2) == "1";
+            if (corrupt)
+                writeFile(registryLocation(), "kaputt");
+            else
+                WriteSetting("Farbe", "Rot");
+            const QByteArray old = readFile(registryLocation());
+            if (!fillDisk(args.at(1) + "/Fueller", args.at(3).toInt()))
+                return 1;
+            report("error", errorOf([] { WriteSetting("Farbe", QString(3000, 'B')); }));
+            report("intact", readFile(registryLocation()) == old ? "yes" : "no");
+            report("files", filesInStoreFolder().join(','));
+            return 0;
+        }
+        if (mode == "readonly") {
+            if (args.at(2) == "1")
+                WriteSetting("Farbe", "Rot");
+            const QByteArray old = readFile(registryLocation());
+            if (mount(nullptr, argv[1], nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return 1;
+            report("error", errorOf([] { WriteSetting("Farbe", "Blau"); }));
+            report("read", ReadSetting("Farbe"));
+            report("intact", readFile(registryLocation()) == old ? "yes" : "no");
+            return 0;
+        }
+    } catch (const PlatformError& error) {
+        report("unexpected", error.message());
+    }
+    return 1;
+}
+
+struct Child {
+    int exitCode = -1;
+    QMap<QString, QString> facts;
+};
+
+Child runChild(const QStringList& args) {
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
+    if (!process.waitForFinished(120000))
+        process.kill();
+    process.waitForFinished();
+    Child child;
+    if (process.exitStatus() == QProcess::NormalExit)
+        child.exitCode = process.exitCode();
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.contains('='))
+            child.facts.insert(line.section('=', 0, 0), line.section('=', 1));
+    }
+    if (child.exitCode != 0)
+        qWarning("child: %s", process.readAllStandardError().constData());
+    return child;
+}
+
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        setErrorBoxHandler([this](const QString& text) { shownErrors.append(text); });
+    }
+    void cleanupTestCase() { setErrorBoxHandler({}); }
+
+    // Every case gets an empty home and settings folder of its own.
+    void init() {
+        shownErrors.clear();
+        folder.emplace();
+        QVERIFY(folder->isValid());
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", folder->path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (folder->path() + "/.config").toLocal8Bit());
+    }
+    void cleanup() {
+        qputenv("HOME", oldHome);
+        folder.reset();
+    }
+
+    void firstReadCreatesEmptyKey() {
+        QVERIFY(!QFile::exists(registryLocation()));
+        QCOMPARE(ReadSetting("Farbe"), QString());
+        const std::optional<regfile::Key> tree = storedTree();
+        QVERIFY(tree);
+        const regfile::Key* config = tree->find(configPath);
+        QVERIFY(config);
+        QVERIFY(config->values.empty());
+        QVERIFY(config->subkeys.empty());
+    }
+
+    void writeThenRead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("colour") << "Farbe" << QStringList{"Gruen"};
+        QTest::newRow("tray") << "Tray" << QStringList{"Ja"};
+        QTest::newRow("lines") << "Gitter" << QStringList{"3"};
+        QTest::newRow("replaced") << "Farbe" << QStringList{"Rot", "Blau"};
+        QTest::newRow("same text again") << "Farbe" << QStringList{"Rot", "Rot"};
+        QTest::newRow("lower case kept") << "Farbe" << QStringList{"gruen"};
+        QTest::newRow("mixed case kept") << "Tray" << QStringList{"JA", "jA"};
+        QTest::newRow("blanks kept") << "Farbe" << QStringList{" Gruen "};
+        QTest::newRow("empty text") << "Gitter" << QStringList{"5", ""};
+    }
+    void writeThenRead() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, written);
+        for (const QString& text : written)
+            WriteSetting(name, text);
+        QCOMPARE(ReadSetting(name), written.last());
+        // A string, its size counting the terminating NUL.
+        const std::optional<RegValueInfo> info =
+            RegistryKey::open("Software\\Quorvant\\Config")->queryValueInfo(name);
+        QVERIFY(info);
+        QCOMPARE(info->type, RegType::Sz);
+        QCOMPARE(info->size, (written.last().size() + 1) * 2);
+    }
+
+    void readStoredValue_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("string") << QByteArray("\"Farbe\"=\"Gruen\"") << "Farbe"
+                                << "Gruen"
+                                << "";
+        QTest::newRow("missing value") << QByteArray("\"Tray\"=\"Ja\"") << "Farbe"
+                                       << ""
+                                       << "";
+        QTest::newRow("dword") << QByteArray("\"Gitter\"=dword:00000003") << "Gitter"
+                               << ""
+                               << "Invalid data type for 'Gitter'";
+        QTest::newRow("binary") << QByteArray("\"Farbe\"=hex:52,00,00,00") << "Farbe"
+                                << ""
+                                << "Invalid data type for 'Farbe'";
+        QTest::newRow("multi string")
+            << QByteArray("\"Tray\"=hex(7):4a,00,61,00,00,00,00,00") << "Tray"
+            << ""
+            << "Invalid data type for 'Tray'";
+        QTest::newRow("expandable, not expanded")
+            << QByteArray("\"Farbe\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00") << "Farbe"
+            << "%HOME%"
+            << "";
+        QTest::newRow("text ends at first NUL")
+            << QByteArray("\"Farbe\"=hex(1):52,00,6f,00,00,00,74,00,00,00") << "Farbe"
+            << "Ro"
+            << "";
+        QTest::newRow("string without NUL") << QByteArray("\"Farbe\"=hex(1):52,00,6f,00") << "Farbe"
+                                            << "Ro"
+                                            << "";
+        QTest::newRow("zero-size string") << QByteArray("\"Farbe\"=hex(1):") << "Farbe"
+                                          << ""
+                                          << "";
+        QTest::newRow("zero-size dword") << QByteArray("\"Gitter\"=hex(4):") << "Gitter"
+                                         << ""
+                                         << "";
+    }
+    void readStoredValue() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QVERIFY(writeFile(registryLocation(), fileHeader + configSection + lines + "\n"));
+        QString read;
+        QCOMPARE(errorOf([&] { read = ReadSetting(name); }), error);
+        QCOMPARE(read, text);
+    }
+
+    // The main window's creation step reads the colour, then the tray
+    // setting, then the desktop folder; a failed read ends the step there.
+    void creationStepReads_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("farbe");
+        QTest::addColumn<QString>("tray");
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("nothing stored") << QByteArray() << ""
+                                        << "" << true << QStringList();
+        QTest::newRow("both stored")
+            << QByteArray("\"Farbe\"=\"Gruen\"\n\"Tray\"=\"Ja\"") << "Gruen"
+            << "Ja" << true << QStringList();
+        QTest::newRow("colour not a string")
+            << QByteArray("\"Farbe\"=dword:00000001\n\"Tray\"=\"Ja\"") << ""
+            << "" << false << QStringList{"Invalid data type for 'Farbe'"};
+        QTest::newRow("tray not a string")
+            << QByteArray("\"Farbe\"=\"Rot\"\n\"Tray\"=hex:01") << "Rot"
+            << "" << false << QStringList{"Invalid data type for 'Tray'"};
+    }
+    void creationStepReads() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, farbe);
+        QFETCH(QString, tray);
+        QFETCH(bool, desktop);
+        QFETCH(QStringList, boxes);
+        QVERIFY(QDir(folder->path()).mkdir("Desktop"));
+        if (!lines.isEmpty())
+            QVERIFY(writeFile(registryLocation(), fileHeader + configSection + lines + "\n"));
+        TForm1 form;
+        QCOMPARE(shownErrors, boxes);
+        QCOMPARE(form.Labelfarbe->text(), farbe);
+        QCOMPARE(form.Labelreg->text(), tray);
+        QCOMPARE(form.Labeldesktop->text(), desktop ? folder->path() + "/Desktop" : QString());
+        QVERIFY(storedTree()->find(configPath));
+    }
+
+    void removal_data() {
+        QTest::addColumn<QByteArray>("sections");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("makerKept");
+        const QByteArray settings =
+            configSection + "\"Farbe\"=\"Rot\"\n\"Tray\"=\"Ja\"\n\"Gitter\"=\"3\"\n";
+        QTest::newRow("settings stored") << settings << 1 << false;
+        QTest::newRow("twice in a row") << settings << 2 << false;
+        QTest::newRow("maker key without settings key")
+            << QByteArray("[HKEY_CURRENT_USER\\Software\\Quorvant]\n") << 2 << false;
+        QTest::newRow("keys below the settings key")
+            << settings + "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config\\A\\B]\n"
+                          "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config\\C]\n\"X\"=\"1\"\n"
+            << 1 << false;
+        QTest::newRow("another program's key kept")
+            << settings + "[HKEY_CURRENT_USER\\Software\\Quorvant\\Anderes]\n\"X\"=\"1\"\n"
+            << 1 << true;
+    }
+    void removal() {
+        QFETCH(QByteArray, sections);
+        QFETCH(int, times);
+        QFETCH(bool, makerKept);
+        const QByteArray neighbour = "[HKEY_CURRENT_USER\\Software\\Nachbar]\n\"N\"=\"1\"\n";
+        QVERIFY(writeFile(registryLocation(), fileHeader + neighbour + sections));
+        for (int i = 0; i < times; ++i)
+            RemoveSettings();
+        const std::optional<regfile::Key> tree = storedTree();
+        QVERIFY(tree);
+        QVERIFY(!tree->find(configPath));
+        QCOMPARE(tree->find(makerPath) != nullptr, makerKept);
+        if (makerKept)
+            QVERIFY(tree->find(makerPath)->subkey("Anderes")->value("X"));
+        QVERIFY(tree->find({"HKEY_CURRENT_USER", "Software", "Nachbar"})->value("N"));
+        // The next start finds every setting at its default.
+        QCOMPARE(ReadSetting("Farbe"), QString());
+        QVERIFY(storedTree()->find(configPath));
+    }
+
+    void removalWithoutStoreWritesNothing() {
+        RemoveSettings();
+        RemoveSettings();
+        QVERIFY(!QFile::exists(registryLocation()));
+    }
+
+    // --- faults: the file is always the old or the new one, never lost ---
+
+    void corruptFileIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("earlierCopy");
+        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("cut off in a value")
+            << fileHeader + configSection + "\"Tray\"=\"Ja\"\n\"Farbe\"=\"Gr" << false;
+        QTest::newRow("earlier copy kept") << QByteArray("kaputt") << true;
+    }
+    void corruptFileIsKeptAside() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, earlierCopy);
+        QVERIFY(writeFile(registryLocation(), bytes));
+        const QString firstCopy = registryLocation() + ".bad";
+        if (earlierCopy)
+            QVERIFY(writeFile(firstCopy, "alt"));
+        QCOMPARE(ReadSetting("Tray"), QString());
+        QCOMPARE(ReadSetting("Farbe"), QString());
+        QVERIFY(storedTree());
+        if (earlierCopy) {
+            QCOMPARE(readFile(firstCopy), QByteArray("alt"));
+            QCOMPARE(readFile(storeFolder() + "/registry.reg-2.bad"), bytes);
+        } else {
+            QCOMPARE(readFile(firstCopy), bytes);
+        }
+        WriteSetting("Farbe", "Rot");
+        QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
+        QCOMPARE(filesInStoreFolder().filter(".bad").size(), earlierCopy ? 2 : 1);
+    }
+
+    // Something that is not a readable file where the store lives: reads
+    // find nothing, writes are refused, and it is left alone.
+    void unreadableStore_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void unreadableStore() {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(storeFolder()));
+        const QByteArray path = registryLocation().toLocal8Bit();
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(registryLocation()));
+        else
+            QCOMPARE(mkfifo(path.constData(), 0600), 0);
+        QCOMPARE(ReadSetting("Farbe"), QString());
+        QCOMPARE(errorOf([] { WriteSetting("Farbe", "Rot"); }),
+                 QString("Failed to set data for 'Farbe'"));
+        RemoveSettings();
+        QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
+        QCOMPARE(QFileInfo(registryLocation()).isDir(), kind == "folder");
+    }
+
+    void killedWriterLeavesWholeFile() {
+        WriteSetting("Farbe", "Gruen");
+        WriteSetting("Tray", "Ja");
+        for (int round = 0; round < 20; ++round) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {"--child", "forever"});
+            QVERIFY(writer.waitForReadyRead(60000));
+            const int delay = QRandomGenerator::global()->bounded(30);
+            QTest::qSleep(delay);
+            writer.kill();
+            QVERIFY(writer.waitForFinished(60000));
+            const QString when = QString("round %1, killed after %2 ms").arg(round).arg(delay);
+            QVERIFY2(storedTree(), qPrintable(when));
+            QCOMPARE(ReadSetting("Farbe"), QString("Gruen"));
+            QCOMPARE(ReadSetting("Tray"), QString("Ja"));
+            QVERIFY2(isCounterText(ReadSetting("Zaehler")), qPrintable(when));
+        }
+        // The next write takes over a lock the killed writer left behind
+        // and leaves nothing but the file.
+        WriteSetting("Farbe", "Rot");
+        QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
+    }
+
+    void twoWritersKeepAllValues() {
+        const QString program = QCoreApplication::applicationFilePath();
+        QProcess first;
+        QProcess second;
+        first.start(program, {"--child", "many", "A", "200"});
+        second.start(program, {"--child", "many", "B", "200"});
+        for (QProcess* writer : {&first, &second}) {
+            QVERIFY(writer->waitForFinished(120000));
+            QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        const std::optional<regfile::Key> tree = storedTree();
+        QVERIFY(tree);
+        const regfile::Key* config = tree->find(configPath);
+        QCOMPARE(config->values.size(), size_t(400));
+        for (const QString prefix : {"A", "B"}) {
+            for (int i = 0; i < 200; ++i) {
+                const regfile::Value* value = config->value(prefix + QString::number(i));
+                QVERIFY2(value, qPrintable(prefix + QString::number(i)));
+                QCOMPARE(registryStringText(value->data), prefix);
+            }
+        }
+    }
+
+    // A disk of four pages, filled up but for the given number of pages.
+    void fullDisk_data() {
+        QTest::addColumn<bool>("corrupt");
+        QTest::addColumn<int>("freePages");
+        QTest::newRow("no room at all") << false << 0;
+        QTest::newRow("room for the lock only") << false << 1;
+        QTest::newRow("corrupt file, no room") << true << 0;
+        QTest::newRow("corrupt file, room for the lock only") << true << 1;
+    }
+    void fullDisk() {
+        QFETCH(bool, corrupt);
+        QFETCH(int, freePages);
+        const Child child =
+            runChild({"full", folder->path(), corrupt ? "1" : "0", QString::number(freePages)});
+        if (child.exitCode == childSkipped)
+            QSKIP("needs a private mount namespace (root)");
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.facts.value("error"), QString("Failed to set data for 'Farbe'"));
+        QCOMPARE(child.facts.value("intact"), QString("yes"));
+        QCOMPARE(child.facts.value("files"), QString("registry.reg"));
+    }
+
+    void readOnlyFolder_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("settings stored") << true;
+        QTest::newRow("nothing stored") << false;
+    }
+    void readOnlyFolder() {
+        QFETCH(bool, stored);
+        const Child child = runChild({"readonly", folder->path(), stored ? "1" : "0"});
+        if (child.exitCode == childSkipped)
+            QSKIP("needs a private mount namespace (root)");
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.facts.value("error"), QString("Failed to set data for 'Farbe'"));
+        QCOMPARE(child.facts.value("read"), stored ? QString("Rot") : QString());
+        QCOMPARE(child.facts.value("intact"), QString("yes"));
+    }
+
+private:
+    std::optional<QTemporaryDir> folder;
+    QByteArray oldHome;
+    QStringList shownErrors;
+};
+
+// Started with "--child <job> …" the program is one of the fault tests'
+// writers, not the test.
+int main(int argc, char** argv) {
+    if (argc >= 2 && qstrcmp(argv[1], "--child") == 0 && argc >= 3)
+        return childMain(argc - 2, argv + 2);
+    QApplication app(argc, argv);
+    SettingsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"
