@@ -104,21 +104,24 @@ bool fillDisk(const QString& path, int freePages) {
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray page(4096, 'f');
-    while (filler.write(page) == page.size()) {
+    for (int pages = 0; pages < 64 && filler.write(page) == page.size(); ++pages) {
     }
     const qint64 size = filler.size() / page.size() * page.size() - freePages * page.size();
     return size >= 0 && filler.resize(size);
 }
 
+// Arguments: "--child", the job, then the job's own.
 int childMain(int argc, char** argv) {
-    const QString mode = QString::fromLocal8Bit(argv[0]);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
     if (mode == "full" || mode == "readonly") {
-        if (const int result = mountTinyDisk(argv[1]))
+        if (argc < 4)
+            return 1;
+        if (const int result = mountTinyDisk(argv[3]))
             return result;
-        qputenv("XDG_CONFIG_HOME", argv[1]);
+        qputenv("XDG_CONFIG_HOME", argv[3]);
     }
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const QStringList args = app.arguments().mid(2);
     try {
         if (mode == "forever") {
             for (int count = 0;; ++count) {
@@ -150,7 +153,7 @@ int childMain(int argc, char** argv) {
             if (args.at(2) == "1")
                 WriteSetting("Farbe", "Rot");
             const QByteArray old = readFile(registryLocation());
-            if (mount(nullptr, argv[1], nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            if (mount(nullptr, argv[3], nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
                 return 1;
             report("error", errorOf([] { WriteSetting("Farbe", "Blau"); }));
             report("read", ReadSetting("Farbe"));
@@ -161,6 +164,17 @@ int childMain(int argc, char** argv) {
         report("unexpected", error.message());
     }
     return 1;
+}
+
+// A settings folder in memory where the system has one: the writers' tests
+// are about locking and killing, and each write's sync to disk would cost
+// them most of their time.
+void useFolderInMemory(std::optional<QTemporaryDir>& folder) {
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        return;
+    folder.emplace(QStringLiteral("/dev/shm/tst_settings-XXXXXX"));
+    if (folder->isValid())
+        qputenv("XDG_CONFIG_HOME", folder->path().toLocal8Bit());
 }
 
 struct Child {
@@ -436,6 +450,8 @@ private slots:
     }
 
     void killedWriterLeavesWholeFile() {
+        std::optional<QTemporaryDir> memory;
+        useFolderInMemory(memory);
         WriteSetting("Farbe", "Gruen");
         WriteSetting("Tray", "Ja");
         for (int round = 0; round < 20; ++round) {
@@ -459,6 +475,8 @@ private slots:
     }
 
     void twoWritersKeepAllValues() {
+        std::optional<QTemporaryDir> memory;
+        useFolderInMemory(memory);
         const QString program = QCoreApplication::applicationFilePath();
         QProcess first;
         QProcess second;
@@ -529,8 +547,8 @@ private:
 // Started with "--child <job> …" the program is one of the fault tests'
 // writers, not the test.
 int main(int argc, char** argv) {
-    if (argc >= 2 && qstrcmp(argv[1], "--child") == 0 && argc >= 3)
-        return childMain(argc - 2, argv + 2);
+    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
+        return childMain(argc, argv);
     QApplication app(argc, argv);
     SettingsTest test;
     QTEST_SET_MAIN_SOURCE_PATH

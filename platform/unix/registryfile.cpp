@@ -13,12 +13,14 @@
 #include "platform/registry.h"
 #include "platform/registryformat.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 #include <functional>
 
 namespace zendrilo {
@@ -118,6 +120,19 @@ void removeLeftoverTemporaries(const QString& path) {
     }
 }
 
+// QLockFile's own wait backs off from 100 ms upwards; a settings write
+// holds the lock for a few milliseconds, so ask again soon.
+bool lockStore(QLockFile& lock) {
+    const QDeadlineTimer deadline(lockTimeoutMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+}
+
 enum class Change { None, Made, Refused };
 
 // Read, change and write back under the lock. True when the change was made
@@ -127,7 +142,7 @@ bool change(const std::function<Change(regfile::Key& root)>& apply) {
     if (!QDir().mkpath(storeFolder()))
         return false;
     QLockFile lock(path + QLatin1String(".lock"));
-    if (!lock.tryLock(lockTimeoutMs))
+    if (!lockStore(lock))
         return false;
     Snapshot snapshot = load(path);
     if (snapshot.state == State::Unreadable)
