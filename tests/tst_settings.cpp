@@ -16,9 +16,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zendrilo;
 
@@ -147,6 +149,15 @@ int childMain(int argc, char** argv) {
             report("error", errorOf([] { WriteSetting("Farbe", QString(3000, 'B')); }));
             report("intact", readFile(registryLocation()) == old ? "yes" : "no");
             report("files", filesInStoreFolder().join(','));
+            return 0;
+        }
+        if (mode == "stranger") {
+            // Root reads every file: become a user the file does not allow.
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                return 1;
+            report("read", ReadSetting("Farbe"));
+            report("error", errorOf([] { WriteSetting("Farbe", "Blau"); }));
             return 0;
         }
         if (mode == "readonly") {
@@ -447,6 +458,26 @@ private slots:
         RemoveSettings();
         QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
         QCOMPARE(QFileInfo(registryLocation()).isDir(), kind == "folder");
+    }
+
+    void fileWithoutReadPermission() {
+        WriteSetting("Farbe", "Rot");
+        const QByteArray old = readFile(registryLocation());
+        // Everybody may enter the folders and write in the store's folder:
+        // only the file's own permission, write but not read, stands in the way.
+        const auto enter = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                           QFile::ReadOther | QFile::ExeOther;
+        for (const QString& path : {folder->path(), folder->path() + "/.config"})
+            QVERIFY(QFile::setPermissions(path, enter));
+        QVERIFY(QFile::setPermissions(storeFolder(), enter | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(registryLocation(), QFile::WriteOwner | QFile::WriteOther));
+        const Child child = runChild({"stranger"});
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.facts.value("read"), QString());
+        QCOMPARE(child.facts.value("error"), QString("Failed to set data for 'Farbe'"));
+        QVERIFY(QFile::setPermissions(registryLocation(), QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readFile(registryLocation()), old);
+        QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
     }
 
     void killedWriterLeavesWholeFile() {
