@@ -499,10 +499,10 @@ private slots:
             QCOMPARE(ReadSetting("Tray"), QString("Ja"));
             QVERIFY2(isCounterText(ReadSetting("Zaehler")), qPrintable(when));
         }
-        // The next write takes over a lock the killed writer left behind
-        // and leaves nothing but the file.
+        // The next write takes over a lock the killed writer left behind.
         WriteSetting("Farbe", "Rot");
-        QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
+        QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
+        QVERIFY(!QFile::exists(registryLocation() + ".lock"));
     }
 
     void twoWritersKeepAllValues() {

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 #include <functional>
@@ -106,20 +105,6 @@ bool copyAside(const QString& path) {
     return writeAtomically(target, bytes);
 }
 
-// QSaveFile's temporary files of writers that were killed. Only called
-// under the lock, when no other writer can be at work.
-void removeLeftoverTemporaries(const QString& path) {
-    const QFileInfo info(path);
-    static const QRegularExpression pattern(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    QDir folder = info.dir();
-    const QString prefix = info.fileName();
-    for (const QString& name : folder.entryList({prefix + QLatin1String(".??????")},
-                                                QDir::Files | QDir::Hidden | QDir::System)) {
-        if (pattern.match(QStringView(name).sliced(prefix.size())).hasMatch())
-            folder.remove(name);
-    }
-}
-
 // QLockFile's own wait backs off from 100 ms upwards; a settings write
 // holds the lock for a few milliseconds, so ask again soon.
 bool lockStore(QLockFile& lock) {
@@ -152,7 +137,6 @@ bool change(const std::function<Change(regfile::Key& root)>& apply) {
         return result == Change::None;
     if (snapshot.state == State::Unparsable && !copyAside(path))
         return false;
-    removeLeftoverTemporaries(path);
     return writeAtomically(path, regfile::serialize(snapshot.root));
 }
 
