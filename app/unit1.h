@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/filedialog.h"
+
 #include <QMainWindow>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QTimer;
 
 // The main window.
 class TForm1 : public QMainWindow {
@@ -18,13 +23,45 @@ public:
     QLabel* Labelreg;
     QLabel* Label4;
 
+    QLabel* Label1;    // status line
+    QLabel* Labelzeit; // clock
+    QTimer* Timer1;    // clock tick
+
+    QMenu* PopupMenu2; // the window's own popup menu
+    QMenu* PopupMenu8; // colour schemes
+    QMenu* PopupMenu9; // grid lines
+
+    zendrilo::FileDialog OpenDialog1{zendrilo::FileDialog::Kind::Open};
+    zendrilo::FileDialog SaveDialog1{zendrilo::FileDialog::Kind::Save};
+
+    // Commands, each written once; every other entry point calls one of these.
+    void Extrahieren1Click();
+    void DateiTyphinzufgen1Click();
+    void Iconspeichern1Click();
+    void Beenden1Click();
+    void Optionen1Click();
+    void QuorvantWebseitebesuchen1Click();
+    void Emailschicken1Click();
+    void EmailandenSupportschicken1Click();
+    void ImageButton7Click(); // help
+    void Systeminfo1Click();
+    void Info2Click();
+    void ImageButton2Click(); // colour menu
+    void ImageButton3Click(); // grid-line menu
+
     // Quit: closing the main window ends the program.
     void Quit();
 
+    static QString restingStatusText();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildMenus();
     void FormCreate();
     void FormDestroy();
+    void Timer1Timer();
+    void popupAtWindowOffset(QMenu* menu, int dx, int dy);
 };
