@@ -88,6 +88,13 @@ QPixmap sixteenColourLogo(int side) {
     return QPixmap::fromImage(image);
 }
 
+// A symbol at menu and button size.
+QImage glyphImage(Symbol symbol) {
+    if (symbol == Symbol::Logo)
+        return sixteenColourLogo(16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return renderSymbol(symbol, QSize(16, 16));
+}
+
 enum class ButtonState { Normal, Over, Down };
 
 QPixmap paintButton(const QString& caption, const QImage& symbol, QSize size, ButtonState state) {
@@ -304,7 +311,8 @@ QPixmap footerStrip() {
 }
 
 QPixmap smallLogo() {
-    return QPixmap::fromImage(renderSymbol(Symbol::Logo, QSize(16, 16)));
+    // The crisp 16-colour drawing reads better this small than a smoothed one.
+    return sixteenColourLogo(16);
 }
 
 QList<QRgb> standardPalette() {
@@ -322,12 +330,12 @@ QIcon windowIcon() {
 }
 
 QIcon menuGlyph(Symbol symbol) {
-    return QIcon(QPixmap::fromImage(renderSymbol(symbol, QSize(16, 16))));
+    return QIcon(QPixmap::fromImage(glyphImage(symbol)));
 }
 
 ButtonPictures sideButtonPictures(const QString& caption, std::optional<Symbol> symbol,
                                   QSize size) {
-    const QImage glyph = symbol ? renderSymbol(*symbol, QSize(16, 16)) : QImage();
+    const QImage glyph = symbol ? glyphImage(*symbol) : QImage();
     ButtonPictures pictures;
     pictures.normal = paintButton(caption, glyph, size, ButtonState::Normal);
     pictures.over = paintButton(caption, glyph, size, ButtonState::Over);
