@@ -330,7 +330,12 @@ QIcon windowIcon() {
 }
 
 QIcon menuGlyph(Symbol symbol) {
-    return QIcon(QPixmap::fromImage(glyphImage(symbol)));
+    // A double-size drawing keeps menus sharp on high-density screens.
+    QIcon icon(QPixmap::fromImage(glyphImage(symbol)));
+    icon.addPixmap(symbol == Symbol::Logo
+                       ? sixteenColourLogo(32)
+                       : QPixmap::fromImage(renderSymbol(symbol, QSize(32, 32))));
+    return icon;
 }
 
 ButtonPictures sideButtonPictures(const QString& caption, std::optional<Symbol> symbol,

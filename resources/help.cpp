@@ -81,7 +81,7 @@ bool writeHelpFolder(const QString& folder) {
     for (Symbol symbol : allSymbols()) {
         const QString name = QFileInfo(symbolPath(symbol)).completeBaseName();
         ok = writeIfChanged(pictures + QStringLiteral("/symbol-") + name + QStringLiteral(".png"),
-                            pngBytes(renderSymbol(symbol, QSize(16, 16)))) &&
+                            pngBytes(menuGlyph(symbol).pixmap(QSize(16, 16)).toImage())) &&
              ok;
     }
     const QImage logo = windowIcon().pixmap(QSize(32, 32)).toImage();
