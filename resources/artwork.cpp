@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace zendrilo {
 
@@ -62,7 +63,7 @@ QRgb nearestStandardColour(QRgb colour) {
 // an icon of that era has to be. Smoothed edges would snap to stray colours,
 // so the logo is drawn eight times larger and every pixel takes the colour
 // that covers most of its 8 x 8 block: crisp edges, no blends.
-QPixmap sixteenColourLogo(int side) {
+QImage drawSixteenColourLogo(int side) {
     constexpr int factor = 8;
     const QImage large = renderSymbol(Symbol::Logo, QSize(side * factor, side * factor));
     const QList<QRgb> palette = standardPalette();
@@ -85,7 +86,16 @@ QPixmap sixteenColourLogo(int side) {
             image.setPixel(x, y, winner == 16 ? qRgba(0, 0, 0, 0) : palette[winner]);
         }
     }
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+// Drawn once per size: the window icon and the logo glyph are asked for often.
+QPixmap sixteenColourLogo(int side) {
+    static const QImage small = drawSixteenColourLogo(16);
+    static const QImage large = drawSixteenColourLogo(32);
+    return QPixmap::fromImage(side == 16   ? small
+                              : side == 32 ? large
+                                           : drawSixteenColourLogo(side));
 }
 
 // A symbol at menu and button size.
