@@ -407,4 +407,88 @@ QPixmap titledFrame(const QString& title, QSize size) {
     return pixmap;
 }
 
+namespace {
+
+// Large bold letters. The look-alike bold face is light at this size, so the
+// outline is drawn as well to give the strokes their weight.
+QPixmap lettering(const QString& text, QSize size, int pixelSize, bool framed) {
+    QPixmap pixmap = filledPixmap(size, Qt::white);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = artworkFont(true);
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    const int left = framed ? (size.width() - width) / 2 : 2;
+    const int baseline = (size.height() - metrics.height()) / 2 + metrics.ascent();
+    QPainterPath path;
+    path.addText(left, baseline, font, text);
+    painter.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::black);
+    painter.drawPath(path);
+    if (framed) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+    }
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap makerLettering() {
+    return lettering(QStringLiteral("Quorvant"), QSize(141, 33), 26, false);
+}
+
+QPixmap productLettering() {
+    return lettering(QStringLiteral("Zendrilo"), QSize(247, 42), 28, true);
+}
+
+QPixmap trayMenuPicture() {
+    const QSize size(260, 81);
+    QPixmap pixmap = filledPixmap(size, Qt::white);
+    QPainter painter(&pixmap);
+
+    // The taskbar's notification area along the foot, with the program's icon.
+    const int barTop = size.height() - 20;
+    QLinearGradient bar(0, barTop, 0, size.height());
+    bar.setColorAt(0, QColor(48, 136, 232));
+    bar.setColorAt(1, QColor(22, 92, 200));
+    painter.fillRect(QRect(0, barTop, size.width(), size.height() - barTop), bar);
+    painter.setPen(QColor(120, 180, 245));
+    painter.drawLine(0, barTop, size.width() - 1, barTop);
+    const int iconX = 196;
+    painter.drawPixmap(iconX, barTop + 2, sixteenColourLogo(16));
+    QFont clockFont = artworkFont(false);
+    painter.setFont(clockFont);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(iconX + 20, barTop, size.width() - iconX - 22, size.height() - barTop),
+                     Qt::AlignCenter, QStringLiteral("12:00"));
+
+    // The menu in the flat skin's look: button-face ground, bold Tahoma.
+    const QRect menu(iconX - 130, 1, 136, barTop - 2);
+    painter.fillRect(menu, footerBeige);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(menu.adjusted(0, 0, -1, -1));
+    painter.setFont(artworkFont(true));
+    const int itemHeight = 16;
+    const int textLeft = menu.left() + 28;
+    auto item = [&](int top, const QString& text, const QColor& colour) {
+        painter.setPen(colour);
+        painter.drawText(QRect(textLeft, top, menu.right() - textLeft, itemHeight),
+                         Qt::AlignVCenter | Qt::AlignLeft, text);
+    };
+    int top = menu.top() + 2;
+    item(top, QStringLiteral("Zendrilo starten"), Qt::black);
+    top += itemHeight;
+    item(top, QStringLiteral("Zendrilo schließen"), QColor(128, 128, 128));
+    top += itemHeight;
+    painter.setPen(QColor(172, 168, 153));
+    painter.drawLine(menu.left() + 4, top + 3, menu.right() - 4, top + 3);
+    top += 7;
+    item(top, QStringLiteral("Beenden"), Qt::black);
+    return pixmap;
+}
+
 } // namespace zendrilo

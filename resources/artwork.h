@@ -80,5 +80,12 @@ QList<SideButtonArt> mainWindowButtons();
 QPixmap footerBar(QSize size);
 // Thin frame with round corners, its title in bold dark blue at the top left.
 QPixmap titledFrame(const QString& title, QSize size);
+// The About window's letterings: the maker's name in bold black on white
+// (141 x 33) and the product's name in bold within a black frame (247 x 42).
+QPixmap makerLettering();
+QPixmap productLettering();
+// The tray menu opened above the notification area, as the options window
+// shows it (260 x 81).
+QPixmap trayMenuPicture();
 
 } // namespace zendrilo

@@ -54,6 +54,13 @@ private slots:
         QTest::newRow("footer Image5") << footerStrip() << QSize(742, 23);
         QTest::newRow("small logo Image1") << smallLogo() << QSize(16, 16);
         QTest::newRow("window icon") << windowIcon().pixmap(QSize(32, 32)) << QSize(32, 32);
+        QTest::newRow("footer bar of a secondary window")
+            << footerBar(QSize(335, 41)) << QSize(335, 41);
+        QTest::newRow("titled frame")
+            << titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)) << QSize(329, 97);
+        QTest::newRow("maker lettering") << makerLettering() << QSize(141, 33);
+        QTest::newRow("product lettering") << productLettering() << QSize(247, 42);
+        QTest::newRow("tray menu picture") << trayMenuPicture() << QSize(260, 81);
         for (Symbol symbol : {Symbol::CurvedArrow, Symbol::Logo})
             QTest::addRow("menu glyph %d", int(symbol))
                 << menuGlyph(symbol).pixmap(QSize(16, 16)) << QSize(16, 16);
@@ -89,6 +96,9 @@ private slots:
         QTest::newRow("separator line in the middle") << separator << QPoint(6, 200) << cyan;
         QTest::newRow("separator teal left") << separator << QPoint(2, 200) << teal;
         QTest::newRow("separator teal right") << separator << QPoint(10, 200) << teal;
+        const QImage bar = footerBar(QSize(335, 41)).toImage();
+        QTest::newRow("footer bar teal") << bar << QPoint(100, 20) << teal;
+        QTest::newRow("footer bar light top edge") << bar << QPoint(100, 0) << cyan;
         const QImage footer = footerStrip().toImage();
         const QColor beige(236, 233, 216);
         QTest::newRow("footer beige left") << footer << QPoint(100, 12) << beige;

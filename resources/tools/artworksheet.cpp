@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QImage sheet(1160, 880, QImage::Format_RGB32);
+    QImage sheet(1260, 880, QImage::Format_RGB32);
     sheet.fill(QColor(250, 250, 250));
     QPainter painter(&sheet);
     painter.drawImage(QPoint(10, 10), mainWindowArtwork());
@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     // Secondary windows' pieces.
     painter.drawPixmap(640, y, titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)));
     painter.drawPixmap(640, y + 110, footerBar(QSize(335, 41)));
+    painter.drawPixmap(640, y + 160, makerLettering());
+    painter.drawPixmap(790, y + 160, productLettering());
+    painter.drawPixmap(990, y, trayMenuPicture());
     painter.end();
 
     // Optional enlarged detail: X Y W H FACTOR OUTPUT.png
