@@ -10,6 +10,8 @@
 #include "platform/desktopfolder.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
+#include "resources/artwork.h"
+#include "resources/help.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,17 +43,20 @@ QLabel* footerLabel(QWidget* parent, const char* name, const QString& text, QPoi
 
 // A menu item whose handler runs inside the error guard.
 template <typename Handler>
-QAction* item(QMenu* menu, const char* name, const QString& caption, Handler handler,
+QAction* item(QMenu* menu, const char* name, const QString& caption,
+              std::optional<zendrilo::Symbol> glyph, Handler handler,
               const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(caption);
+    if (glyph)
+        action->setIcon(zendrilo::menuGlyph(*glyph));
     action->setObjectName(QLatin1String(name));
     action->setShortcut(shortcut);
     QObject::connect(action, &QAction::triggered, menu, [handler] { guarded(handler); });
     return action;
 }
 
-QMenu* submenu(QMenu* parent, const char* name, const QString& caption) {
-    QMenu* menu = parent->addMenu(caption);
+QMenu* submenu(QMenu* parent, const char* name, const QString& caption, zendrilo::Symbol glyph) {
+    QMenu* menu = parent->addMenu(zendrilo::menuGlyph(glyph), caption);
     menu->menuAction()->setObjectName(QLatin1String(name));
     return menu;
 }
@@ -112,58 +117,66 @@ QString TForm1::restingStatusText() {
 }
 
 void TForm1::buildMenus() {
+    using zendrilo::Symbol;
+    const std::optional<Symbol> noGlyph;
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
     QMenu* datei = bar->addMenu(QStringLiteral("&Datei"));
-    QMenu* extract = submenu(datei, "Iconextrahieren1", QStringLiteral("Icon &extrahieren"));
+    QMenu* extract = submenu(datei, "Iconextrahieren1", QStringLiteral("Icon &extrahieren"),
+                             Symbol::CurvedArrow);
     item(
-        extract, "Extrahieren1", QStringLiteral("&Extrahieren ..."),
+        extract, "Extrahieren1", QStringLiteral("&Extrahieren ..."), Symbol::CurvedArrow,
         [this] { Extrahieren1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
     item(
         extract, "DateiTyphinzufgen1", QStringLiteral("&Datei-Typ hinzufügen ..."),
-        [this] { DateiTyphinzufgen1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
+        Symbol::FileCard, [this] { DateiTyphinzufgen1Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_D));
     item(
-        datei, "Iconspeichern1", QStringLiteral("Icon &speichern ..."),
+        datei, "Iconspeichern1", QStringLiteral("Icon &speichern ..."), Symbol::Floppy,
         [this] { Iconspeichern1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
     datei->addSeparator();
-    item(datei, "Beenden1", QStringLiteral("&Beenden"), [this] { Beenden1Click(); });
+    item(datei, "Beenden1", QStringLiteral("&Beenden"), Symbol::PowerOff,
+         [this] { Beenden1Click(); });
 
     QMenu* extras = bar->addMenu(QStringLiteral("E&xtras"));
     item(
-        extras, "Optionen1", QStringLiteral("&Optionen ..."), [this] { Optionen1Click(); },
+        extras, "Optionen1", QStringLiteral("&Optionen ..."), noGlyph, [this] { Optionen1Click(); },
         QKeySequence(Qt::Key_F2));
     extras->addSeparator();
     item(extras, "QuorvantWebseitebesuchen1", QStringLiteral("Quorvant-&Webseite besuchen"),
-         [this] { QuorvantWebseitebesuchen1Click(); });
-    item(extras, "Emailschicken1", QStringLiteral("&E-mail schicken"),
+         Symbol::BrowserGlobe, [this] { QuorvantWebseitebesuchen1Click(); });
+    item(extras, "Emailschicken1", QStringLiteral("&E-mail schicken"), Symbol::Envelope,
          [this] { Emailschicken1Click(); });
     item(extras, "EmailandenSupportschicken1", QStringLiteral("E-mail an den &Support schicken"),
-         [this] { EmailandenSupportschicken1Click(); });
+         Symbol::ShieldGlobe, [this] { EmailandenSupportschicken1Click(); });
 
     QMenu* help = bar->addMenu(QStringLiteral("&?"));
     item(
-        help, "Hilfestarten1", QStringLiteral("&Hilfe starten"), [this] { ImageButton7Click(); },
-        QKeySequence(Qt::Key_F1));
-    item(help, "Systeminfo1", QStringLiteral("&Systeminfo ..."), [this] { Systeminfo1Click(); });
+        help, "Hilfestarten1", QStringLiteral("&Hilfe starten"), Symbol::QuestionMark,
+        [this] { ImageButton7Click(); }, QKeySequence(Qt::Key_F1));
+    item(help, "Systeminfo1", QStringLiteral("&Systeminfo ..."), Symbol::SystemCard,
+         [this] { Systeminfo1Click(); });
     help->addSeparator();
-    item(help, "Info1", QStringLiteral("In&fo ..."), [this] { Info2Click(); });
+    item(help, "Info1", QStringLiteral("In&fo ..."), Symbol::Logo, [this] { Info2Click(); });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    QMenu* popupExtract =
-        submenu(PopupMenu2, "Iconextrahieren2", QStringLiteral("Icon &extrahieren"));
-    item(popupExtract, "Iconextrahieren3", QStringLiteral("&Extrahieren ..."),
+    QMenu* popupExtract = submenu(PopupMenu2, "Iconextrahieren2",
+                                  QStringLiteral("Icon &extrahieren"), Symbol::CurvedArrow);
+    item(popupExtract, "Iconextrahieren3", QStringLiteral("&Extrahieren ..."), Symbol::CurvedArrow,
          [this] { Extrahieren1Click(); });
     item(popupExtract, "DateiTyphinzufgen2", QStringLiteral("&Datei-Typ hinzufügen ..."),
-         [this] { DateiTyphinzufgen1Click(); });
-    item(PopupMenu2, "Iconspeichern2", QStringLiteral("Icon &speichern ..."),
+         Symbol::FileCard, [this] { DateiTyphinzufgen1Click(); });
+    item(PopupMenu2, "Iconspeichern2", QStringLiteral("Icon &speichern ..."), Symbol::Floppy,
          [this] { Iconspeichern1Click(); });
     PopupMenu2->addSeparator();
-    item(PopupMenu2, "Optionen2", QStringLiteral("&Optionen ..."), [this] { Optionen1Click(); });
+    item(PopupMenu2, "Optionen2", QStringLiteral("&Optionen ..."), noGlyph,
+         [this] { Optionen1Click(); });
     PopupMenu2->addSeparator();
-    item(PopupMenu2, "Hilfe1", QStringLiteral("&Hilfe"), [this] { ImageButton7Click(); });
-    item(PopupMenu2, "Info3", QStringLiteral("In&fo ..."), [this] { Info2Click(); });
+    item(PopupMenu2, "Hilfe1", QStringLiteral("&Hilfe"), Symbol::QuestionMark,
+         [this] { ImageButton7Click(); });
+    item(PopupMenu2, "Info3", QStringLiteral("In&fo ..."), Symbol::Logo, [this] { Info2Click(); });
 
     PopupMenu8 = new QMenu(this);
     PopupMenu8->setObjectName(QStringLiteral("PopupMenu8"));
@@ -213,7 +226,11 @@ void TForm1::Info2Click() {
     zendrilo::windows().Info->openWindow();
 }
 
-void TForm1::ImageButton7Click() {}
+void TForm1::ImageButton7Click() {
+    // The help document installed with the program, with this window as owner.
+    zendrilo::ShellExecute(this, QStringLiteral("open"), zendrilo::helpDocumentPath(), QString(),
+                           QString(), zendrilo::SW_SHOW);
+}
 
 void TForm1::ImageButton2Click() {
     popupAtWindowOffset(PopupMenu8, 141, 114);
