@@ -180,10 +180,15 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
         // The click comes first: a dialog it opens runs while the current
         // picture is on screen, and OnMouseUp waits for it.
         paintNow();
-        if (isEnabled() && OnClick)
+        if (isEnabled() && OnClick) {
+            // A modal dialog opened here makes the platform report the
+            // pointer as gone; the picture stays until the release decides.
+            clicking_ = true;
             OnClick(this);
-        if (!alive)
-            return;
+            if (!alive)
+                return;
+            clicking_ = false;
+        }
     }
     if (!isEnabled())
         return;
@@ -193,18 +198,19 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
         return;
     // Where the pointer is now, after whatever the handlers did, decides.
     const bool pointerOnUs = zendrilo::controlAt(QCursor::pos()) == this;
+    pointerInside_ = pointerOnUs;
     const QImage& shown = !pointerOnUs ? normalImage_ : !isEmpty(upImage_) ? upImage_ : overImage_;
     drawOnce(shown);
 }
 
 void TImageButton::enterEvent(QEnterEvent* event) {
-    if (!pointerInside_)
+    if (!pointerInside_ && !clicking_)
         pointerEntered();
     QWidget::enterEvent(event);
 }
 
 void TImageButton::leaveEvent(QEvent* event) {
-    if (pointerInside_)
+    if (pointerInside_ && !clicking_)
         pointerLeft();
     QWidget::leaveEvent(event);
 }

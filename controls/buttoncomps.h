@@ -117,6 +117,8 @@ private:
     bool held_ = false;
     // A release inside now gives a click (not after a double-click's press).
     bool clickArmed_ = false;
+    // Inside OnClick: enter and leave wait for the release.
+    bool clicking_ = false;
     // Whether the pointer was last seen on the button.
     bool pointerInside_ = false;
 };
