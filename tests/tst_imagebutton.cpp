@@ -50,7 +50,8 @@ class ImageButtonTest : public QObject {
         if (settle)
             QTest::qWait(20);
         const QPoint at = button->pos();
-        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1)
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), 1, 1)
             .toImage()
             .pixelColor(0, 0);
     }
@@ -80,8 +81,8 @@ class ImageButtonTest : public QObject {
             button->setBitmapUp(solid(size, upColour));
             button->setBitmap(solid(size, normalColour));
         }
-        button->OnMouseDown = [this](QObject* sender, Qt::MouseButton, Qt::KeyboardModifiers,
-                                     int, int) {
+        button->OnMouseDown = [this](QObject* sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                     int) {
             QCOMPARE(sender, button);
             raised << "down";
         };
@@ -119,37 +120,43 @@ private slots:
         QTest::addColumn<QString>("currentAfter");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("at rest") << QStringList{} << QStringList{} << "normal" << "normal";
+        QTest::newRow("at rest") << QStringList{} << QStringList{} << "normal"
+                                 << "normal";
         QTest::newRow("pointer enters") << QStringList{"on"} << QStringList{} << "over"
                                         << "over";
         QTest::newRow("pointer leaves") << QStringList{"on", "off"} << QStringList{} << "normal"
                                         << "normal";
-        QTest::newRow("left press") << QStringList{"on", "press"} << QStringList{"down"}
-                                    << "down" << "down";
+        QTest::newRow("left press") << QStringList{"on", "press"} << QStringList{"down"} << "down"
+                                    << "down";
         QTest::newRow("release inside")
-            << QStringList{"on", "press", "release"} << QStringList{"down", "click", "up"}
-            << "down" << "up";
+            << QStringList{"on", "press", "release"} << QStringList{"down", "click", "up"} << "down"
+            << "up";
         QTest::newRow("release inside, then platform repaint")
             << QStringList{"on", "press", "release", "repaint"}
-            << QStringList{"down", "click", "up"} << "down" << "down";
-        QTest::newRow("drag off")
-            << QStringList{"on", "press", "off"} << QStringList{"down"} << "normal" << "normal";
+            << QStringList{"down", "click", "up"} << "down"
+            << "down";
+        QTest::newRow("drag off") << QStringList{"on", "press", "off"} << QStringList{"down"}
+                                  << "normal"
+                                  << "normal";
         QTest::newRow("drag off, release outside")
-            << QStringList{"on", "press", "off", "release"} << QStringList{"down", "up"}
-            << "normal" << "normal";
+            << QStringList{"on", "press", "off", "release"} << QStringList{"down", "up"} << "normal"
+            << "normal";
         QTest::newRow("drag off and back")
             << QStringList{"on", "press", "off", "on"} << QStringList{"down"} << "over"
             << "over";
         QTest::newRow("drag off and back, release inside")
             << QStringList{"on", "press", "off", "on", "release"}
-            << QStringList{"down", "click", "up"} << "over" << "up";
-        QTest::newRow("right press") << QStringList{"on", "rightPress"} << QStringList{}
-                                     << "over" << "over";
+            << QStringList{"down", "click", "up"} << "over"
+            << "up";
+        QTest::newRow("right press") << QStringList{"on", "rightPress"} << QStringList{} << "over"
+                                     << "over";
         QTest::newRow("right release after left press")
             << QStringList{"on", "press", "rightPress", "rightRelease"} << QStringList{"down"}
-            << "down" << "down";
+            << "down"
+            << "down";
         QTest::newRow("platform repaint while over")
-            << QStringList{"on", "repaint"} << QStringList{} << "over" << "over";
+            << QStringList{"on", "repaint"} << QStringList{} << "over"
+            << "over";
     }
     void stateTable() {
         QFETCH(QStringList, steps);
@@ -162,12 +169,10 @@ private slots:
             } else if (step == "off") {
                 pointerTo(away);
             } else if (step == "press" || step == "rightPress") {
-                const Qt::MouseButton which =
-                    step == "press" ? Qt::LeftButton : Qt::RightButton;
+                const Qt::MouseButton which = step == "press" ? Qt::LeftButton : Qt::RightButton;
                 QTest::mousePress(window, which, {}, pointer());
             } else if (step == "release" || step == "rightRelease") {
-                const Qt::MouseButton which =
-                    step == "release" ? Qt::LeftButton : Qt::RightButton;
+                const Qt::MouseButton which = step == "release" ? Qt::LeftButton : Qt::RightButton;
                 QTest::mouseRelease(window, which, {}, pointer());
             } else if (step == "repaint") {
                 button->update();
@@ -282,8 +287,8 @@ private slots:
         const QImage painted = button->grab().toImage();
         const QColor face = button->palette().color(QPalette::Active, QPalette::Button);
         QCOMPARE(painted.size(), QSize(50, 50));
-        for (QPoint at : {QPoint(0, 0), QPoint(49, 0), QPoint(25, 25), QPoint(0, 49),
-                          QPoint(49, 49)})
+        for (QPoint at :
+             {QPoint(0, 0), QPoint(49, 0), QPoint(25, 25), QPoint(0, 49), QPoint(49, 49)})
             QCOMPARE(painted.pixelColor(at), face);
         // A click still raises the events, and the pictureless release keeps it.
         pointerTo(onButton());
