@@ -7,6 +7,14 @@
 #include "app/unit5.h"
 #include "app/windowlook.h"
 #include "app/windowset.h"
+#include "controls/buttoncomps.h"
+#include "controls/cellgrid.h"
+#include "controls/menuskin.h"
+#include "icons/caption.h"
+#include "icons/extraction.h"
+#include "icons/icongrid.h"
+#include "icons/iconobject.h"
+#include "icons/iconsave.h"
 #include "platform/desktopfolder.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
@@ -30,6 +38,14 @@ QLabel* invisibleLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->hide();
+    return label;
+}
+
+QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(pixmap);
+    label->setGeometry(QRect(at, pixmap.size()));
     return label;
 }
 
@@ -75,8 +91,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     zendrilo::applyWindowLook(this, QStringLiteral("Quorvant - Zendrilo"), QSize(742, 499),
                               zendrilo::TitleButtons::MinimiseAndClose);
 
-    Label1 = footerLabel(client, "Label1", restingStatusText(), QPoint(8, 481));
-    Labelzeit = footerLabel(client, "Labelzeit", QStringLiteral("00:00:00 Uhr"), QPoint(648, 481));
+    setWindowIcon(zendrilo::windowIcon());
+    buildLayout();
 
     Labeldesktop = invisibleLabel(client, "Labeldesktop");
     Labelfarbe = invisibleLabel(client, "Labelfarbe");
@@ -84,6 +100,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Label4 = invisibleLabel(client, "Label4");
 
     buildMenus();
+    zendrilo::applyMenuSkin(menuBar());
+    for (QMenu* menu : {PopupMenu2, PopupMenu8, PopupMenu9})
+        zendrilo::applyMenuSkin(menu);
 
     OpenDialog1.Title = QStringLiteral("Icon extrahieren");
     OpenDialog1.Filter = QString::fromUtf8(openFilter);
@@ -114,6 +133,108 @@ TForm1::~TForm1() {
 
 QString TForm1::restingStatusText() {
     return QStringLiteral("Drücken Sie F1, um die Hilfe aufzurufen.");
+}
+
+// Every element at its place, created bottom to top so that each lies over
+// the ones before it; the grid comes last and lies over all.
+void TForm1::buildLayout() {
+    using zendrilo::sidebarPanel;
+    QWidget* client = centralWidget();
+    picture(client, "Image2", zendrilo::headerStrip(), QPoint(0, 0));
+    picture(client, "Image4", zendrilo::sidebarBackground(), QPoint(0, 40));
+    picture(client, "Image7", sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)),
+            QPoint(8, 32));
+    Image1 = picture(client, "Image1", zendrilo::smallLogo(), QPoint(717, 7));
+    Image1->setToolTip(QStringLiteral("Direkthilfe"));
+    picture(client, "Image3", zendrilo::separatorStrip(), QPoint(162, 40));
+    ImageButton1 = sideButton("ImageButton1", {16, 4}, QStringLiteral("Icon extrahieren"),
+                              QStringLiteral("Extrahiert ein Icon aus einer Datei."),
+                              &TForm1::Extrahieren1Click, true);
+    ImageButton2 = sideButton("ImageButton2", {16, 64}, QStringLiteral("Farbeinstellungen"),
+                              QStringLiteral("Ruft das Farbeinstellungen-Menü auf."),
+                              &TForm1::ImageButton2Click, true);
+    ImageButton3 = sideButton("ImageButton3", {16, 96}, QStringLiteral("Trennlinien"),
+                              QStringLiteral("Ruft das Trennlinien-Menü auf."),
+                              &TForm1::ImageButton3Click, true);
+    picture(client, "Image5", zendrilo::footerStrip(), QPoint(0, 476));
+    Labelzeit = footerLabel(client, "Labelzeit", QStringLiteral("00:00:00 Uhr"), QPoint(648, 481));
+    ImageButton4 = sideButton("ImageButton4", {158, 4}, QStringLiteral("Icon speichern"),
+                              QStringLiteral("Speichert ein extrahiertes Icon."),
+                              &TForm1::Iconspeichern1Click, true);
+    Label1 = footerLabel(client, "Label1", restingStatusText(), QPoint(8, 481));
+    ImageButton5 = sideButton(
+        "ImageButton5", {298, 4}, QStringLiteral("Einen neuen Datei-Typ hinzufügen"),
+        QStringLiteral("Fügt einen neuen Datei-Typ in die List von \"Icon extrahieren\" ein."),
+        &TForm1::DateiTyphinzufgen1Click, false);
+    ImageButton6 = sideButton("ImageButton6", {456, 4}, QStringLiteral("Info"),
+                              QStringLiteral("Ruft das Info auf."), &TForm1::Info2Click, false);
+    ImageButton7 =
+        sideButton("ImageButton7", {593, 4}, QStringLiteral("Hilfe"),
+                   QStringLiteral("Ruft die Hilfe auf."), &TForm1::ImageButton7Click, false);
+    picture(client, "Image6", sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)),
+            QPoint(8, 216));
+    ImageButton8 =
+        sideButton("ImageButton8", {16, 312}, QStringLiteral("E-mail an den Support schicken"),
+                   QStringLiteral("Schickt eine E-mail an den Support."),
+                   &TForm1::EmailandenSupportschicken1Click, false);
+    ImageButton9 = sideButton(
+        "ImageButton9", {16, 248}, QStringLiteral("Quorvant-Webseite"),
+        QStringLiteral("Öffnet die Quorvant-Webseite auf (Internet-Verbindung erforderlich)."),
+        &TForm1::QuorvantWebseitebesuchen1Click, false);
+    ImageButton10 = sideButton(
+        "ImageButton10", {16, 280}, QStringLiteral("E-mail an Quorvant schicken"),
+        QStringLiteral("Schickt eine E-mail an Quorvant."), &TForm1::Emailschicken1Click, false);
+    picture(client, "Image8", sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)),
+            QPoint(8, 400));
+    ImageButton12 = sideButton("ImageButton12", {16, 424}, QStringLiteral("Zendrilo beenden"),
+                               QStringLiteral("Beendet Zendrilo."), &TForm1::Beenden1Click, false);
+    StringGrid1 = createStringGrid1(client);
+    StringGrid1->setFocus();
+}
+
+// A side button: its pictures, hint and place; a left press explains it in
+// the status line and the release restores the resting text wherever the
+// pointer is. Some commands put the resting text back before they run.
+TImageButton* TForm1::sideButton(const char* name, QPoint at, const QString& hint,
+                                 const QString& statusText, void (TForm1::*command)(),
+                                 bool restFirst) {
+    const auto art = zendrilo::mainWindowButtons();
+    const auto found = std::find_if(art.begin(), art.end(), [name](const auto& button) {
+        return button.name == QLatin1String(name);
+    });
+    Q_ASSERT(found != art.end());
+    const zendrilo::ButtonPictures pictures =
+        zendrilo::sideButtonPictures(found->caption, found->symbol, found->size);
+
+    auto* button = new TImageButton(centralWidget());
+    button->setObjectName(QLatin1String(name));
+    button->move(at);
+    button->setToolTip(hint);
+    button->setBitmapOver(pictures.over.toImage());
+    button->setBitmapDown(pictures.down.toImage());
+    button->setBitmapUp(pictures.up.toImage());
+    button->setBitmap(pictures.normal.toImage());
+    button->setShowHint(true);
+
+    button->OnMouseDown = [this, statusText](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                             int) {
+        Label1->setText(statusText);
+        Label1->adjustSize();
+    };
+    button->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        Label1->setText(restingStatusText());
+        Label1->adjustSize();
+    };
+    button->OnClick = [this, command, restFirst](QObject*) {
+        guarded([this, command, restFirst] {
+            if (restFirst) {
+                Label1->setText(restingStatusText());
+                Label1->adjustSize();
+            }
+            (this->*command)();
+        });
+    };
+    return button;
 }
 
 void TForm1::buildMenus() {
@@ -197,9 +318,28 @@ void TForm1::Timer1Timer() {
     Labelzeit->adjustSize();
 }
 
-void TForm1::Extrahieren1Click() {}
+void TForm1::Extrahieren1Click() {
+    if (!OpenDialog1.Execute(this))
+        return;
+    // The whole path goes to the shell, never cut to fit anything.
+    const QString path = OpenDialog1.FileName;
+    zendrilo::forEachIcon(path, [this, &path](quint16 index, zendrilo::Icon icon) {
+        placeIcon(*StringGrid1, zendrilo::iconCaption(path, index), std::move(icon));
+    });
+}
 
-void TForm1::Iconspeichern1Click() {}
+void TForm1::Iconspeichern1Click() {
+    if (!SaveDialog1.Execute(this))
+        return;
+    auto* object =
+        StringGrid1->object<IconObject>(StringGrid1->currentColumn(), StringGrid1->currentRow());
+    if (!object) {
+        zendrilo::showNoticeBox(
+            QStringLiteral("Die gewählte Zelle enthält kein Icon. Es wurde nichts gespeichert."));
+        return;
+    }
+    zendrilo::saveIcon(*object, SaveDialog1.FileName);
+}
 
 void TForm1::DateiTyphinzufgen1Click() {
     zendrilo::windows().Form4->openWindow();

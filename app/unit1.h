@@ -8,6 +8,10 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class TImageButton;
+namespace zendrilo {
+class CellGrid;
+}
 
 // The main window.
 class TForm1 : public QMainWindow {
@@ -22,6 +26,20 @@ public:
     QLabel* Labelfarbe;
     QLabel* Labelreg;
     QLabel* Label4;
+
+    QLabel* Image1; // small logo, "Direkthilfe"
+    TImageButton* ImageButton1;
+    TImageButton* ImageButton2;
+    TImageButton* ImageButton3;
+    TImageButton* ImageButton4;
+    TImageButton* ImageButton5;
+    TImageButton* ImageButton6;
+    TImageButton* ImageButton7;
+    TImageButton* ImageButton8;
+    TImageButton* ImageButton9;
+    TImageButton* ImageButton10;
+    TImageButton* ImageButton12;
+    zendrilo::CellGrid* StringGrid1;
 
     QLabel* Label1;    // status line
     QLabel* Labelzeit; // clock
@@ -59,7 +77,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLayout();
     void buildMenus();
+    TImageButton* sideButton(const char* name, QPoint at, const QString& hint,
+                             const QString& statusText, void (TForm1::*command)(), bool restFirst);
     void FormCreate();
     void FormDestroy();
     void Timer1Timer();
