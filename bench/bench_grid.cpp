@@ -22,7 +22,9 @@ zendrilo::Icon sampleIcon() {
 
 // A caption as extraction makes them: 13 characters of the file name,
 // " Icon " and the index.
-QString caption(int index) { return QStringLiteral("shell32.dll  Icon %1").arg(index); }
+QString caption(int index) {
+    return QStringLiteral("shell32.dll  Icon %1").arg(index);
+}
 
 struct Window {
     QWidget widget;

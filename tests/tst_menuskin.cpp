@@ -90,8 +90,7 @@ private slots:
         QCOMPARE(shot.pixelColor(checkRow.left() + 3, middle), highlight);
         QCOMPARE(shot.pixelColor(checkRow.left() + 20, middle), highlight);
         QCOMPARE(shot.pixelColor(checkRow.left() + 21, middle), face);
-        QCOMPARE(coloursIn(shot, QRect(checkRow.left() + 24, checkRow.top(), 8,
-                                       checkRow.height())),
+        QCOMPARE(coloursIn(shot, QRect(checkRow.left() + 24, checkRow.top(), 8, checkRow.height())),
                  QSet<QRgb>{face.rgb()});
         QCOMPARE(shot.pixelColor(checkRow.right() - 2, middle), face);
 
