@@ -109,7 +109,11 @@ QString CellGrid::text(int column, int row) const {
 void CellGrid::setText(int column, int row, const QString& text) {
     if (!isInside(column, row))
         return;
-    cells_[key(column, row)].text = text;
+    QString& stored = cells_[key(column, row)].text;
+    // Timers rewrite cells often with the same text; that needs no paint.
+    if (stored == text)
+        return;
+    stored = text;
     viewport()->update(cellRect(column, row));
 }
 
@@ -204,23 +208,22 @@ void CellGrid::updateScrollBars() {
     verticalScrollBar()->setPageStep(rowsInView);
 }
 
+namespace {
+// The first line (row or column) shown once index is brought into a view of
+// inView whole lines that started at first.
+int firstToShow(int index, int first, int inView) {
+    if (index < first)
+        return index;
+    if (index >= first + inView)
+        return index - inView + 1;
+    return first;
+}
+} // namespace
+
 void CellGrid::scrollIntoView(int column, int row) {
-    const int rowsInView = fullyVisibleRows();
-    int top = topRow();
-    if (row < top)
-        top = row;
-    else if (row >= top + rowsInView)
-        top = row - rowsInView + 1;
-    verticalScrollBar()->setValue(top);
-    if (rowSelect_)
-        return;
-    const int columnsInView = fullyVisibleColumns();
-    int left = leftColumn();
-    if (column < left)
-        left = column;
-    else if (column >= left + columnsInView)
-        left = column - columnsInView + 1;
-    horizontalScrollBar()->setValue(left);
+    verticalScrollBar()->setValue(firstToShow(row, topRow(), fullyVisibleRows()));
+    if (!rowSelect_)
+        horizontalScrollBar()->setValue(firstToShow(column, leftColumn(), fullyVisibleColumns()));
 }
 
 void CellGrid::resizeEvent(QResizeEvent* event) {
