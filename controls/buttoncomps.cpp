@@ -162,9 +162,9 @@ void TImageButton::mouseMoveEvent(QMouseEvent* event) {
         return;
     const bool inside = rect().contains(event->position().toPoint());
     if (inside && !pointerInside_)
-        pointerEntered();
+        pointerCrossed(true);
     else if (!inside && pointerInside_)
-        pointerLeft();
+        pointerCrossed(false);
 }
 
 void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -205,30 +205,21 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void TImageButton::enterEvent(QEnterEvent* event) {
     if (!pointerInside_ && !clicking_)
-        pointerEntered();
+        pointerCrossed(true);
     QWidget::enterEvent(event);
 }
 
 void TImageButton::leaveEvent(QEvent* event) {
     if (pointerInside_ && !clicking_)
-        pointerLeft();
+        pointerCrossed(false);
     QWidget::leaveEvent(event);
 }
 
-void TImageButton::pointerEntered() {
-    pointerInside_ = true;
+void TImageButton::pointerCrossed(bool entered) {
+    pointerInside_ = entered;
     if (!isEnabled())
         return;
-    showCurrent(overImage_);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-}
-
-void TImageButton::pointerLeft() {
-    pointerInside_ = false;
-    if (!isEnabled())
-        return;
-    showCurrent(normalImage_);
-    if (OnMouseLeave)
-        OnMouseLeave(this);
+    showCurrent(entered ? overImage_ : normalImage_);
+    if (const TNotifyEvent& handler = entered ? OnMouseEnter : OnMouseLeave)
+        handler(this);
 }

@@ -87,8 +87,8 @@ protected:
 
 private:
     void press(QMouseEvent* event, bool canClick);
-    void pointerEntered();
-    void pointerLeft();
+    // Pointer entered (true) or left (false) the button.
+    void pointerCrossed(bool entered);
     // Makes picture current, sizes the button to it and paints at once.
     void showCurrent(const QImage& picture);
     // Draws picture once at once, without making it current.

@@ -49,8 +49,9 @@ void CellGrid::setRowCount(int count) {
     }
     updateScrollBars();
     // Only the new rows need painting, and only when they are in view.
-    viewport()->update(
-        QRect(0, cellRect(0, old).top(), viewport()->width(), (rows_ - old) * pitchY()));
+    const int top = cellRect(0, old).top();
+    if (top < viewport()->height())
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
 }
 
 void CellGrid::dropCellsOutside() {
@@ -109,7 +110,11 @@ QString CellGrid::text(int column, int row) const {
 void CellGrid::setText(int column, int row, const QString& text) {
     if (!isInside(column, row))
         return;
-    cells_[key(column, row)].text = text;
+    QString& stored = cells_[key(column, row)].text;
+    // Timers rewrite cells often with the same text; that needs no paint.
+    if (stored == text)
+        return;
+    stored = text;
     viewport()->update(cellRect(column, row));
 }
 
@@ -155,8 +160,12 @@ int CellGrid::leftColumn() const {
 }
 
 QRect CellGrid::cellRect(int column, int row) const {
-    return QRect((column - leftColumn()) * pitchX(), (row - topRow()) * pitchY(), columnWidth_,
-                 rowHeight_);
+    // Far-off cells of a huge grid stay far off instead of wrapping round.
+    const auto place = [](qint64 index, qint64 pitch) {
+        return int(std::clamp<qint64>(index * pitch, -(1 << 30), 1 << 30));
+    };
+    return QRect(place(column - leftColumn(), pitchX()), place(row - topRow(), pitchY()),
+                 columnWidth_, rowHeight_);
 }
 
 QPoint CellGrid::cellAt(const QPoint& viewportPos) const {
@@ -184,8 +193,8 @@ void CellGrid::updateScrollBars() {
     // Decide both bars from the space without them, as each one's need
     // depends on the room the other leaves.
     const QSize full = maximumViewportSize();
-    const int contentWidth = columns_ * pitchX() - lineWidth_;
-    const int contentHeight = rows_ * pitchY() - lineWidth_;
+    const qint64 contentWidth = qint64(columns_) * pitchX() - lineWidth_;
+    const qint64 contentHeight = qint64(rows_) * pitchY() - lineWidth_;
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const int barHeight = horizontalScrollBar()->sizeHint().height();
     bool needH = contentWidth > full.width();
@@ -204,23 +213,22 @@ void CellGrid::updateScrollBars() {
     verticalScrollBar()->setPageStep(rowsInView);
 }
 
+namespace {
+// The first line (row or column) shown once index is brought into a view of
+// inView whole lines that started at first.
+int firstToShow(int index, int first, int inView) {
+    if (index < first)
+        return index;
+    if (index >= first + inView)
+        return index - inView + 1;
+    return first;
+}
+} // namespace
+
 void CellGrid::scrollIntoView(int column, int row) {
-    const int rowsInView = fullyVisibleRows();
-    int top = topRow();
-    if (row < top)
-        top = row;
-    else if (row >= top + rowsInView)
-        top = row - rowsInView + 1;
-    verticalScrollBar()->setValue(top);
-    if (rowSelect_)
-        return;
-    const int columnsInView = fullyVisibleColumns();
-    int left = leftColumn();
-    if (column < left)
-        left = column;
-    else if (column >= left + columnsInView)
-        left = column - columnsInView + 1;
-    horizontalScrollBar()->setValue(left);
+    verticalScrollBar()->setValue(firstToShow(row, topRow(), fullyVisibleRows()));
+    if (!rowSelect_)
+        horizontalScrollBar()->setValue(firstToShow(column, leftColumn(), fullyVisibleColumns()));
 }
 
 void CellGrid::resizeEvent(QResizeEvent* event) {

@@ -100,14 +100,10 @@ void applyMenuSkin(QWidget* menuOrMenuBar) {
                 targets.append(submenu);
         }
     }
-    for (QWidget* target : targets)
+    for (QWidget* target : targets) {
         target->setStyle(skin);
-}
-
-void MenuSkin::polish(QWidget* widget) {
-    QProxyStyle::polish(widget);
-    if (qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget))
-        widget->setFont(menuFont());
+        target->setFont(MenuSkin::menuFont());
+    }
 }
 
 void MenuSkin::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

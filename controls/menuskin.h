@@ -23,9 +23,6 @@ public:
     // application and lives until the application ends.
     static MenuSkin* instance();
 
-    void polish(QWidget* widget) override;
-    using QProxyStyle::polish;
-
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -293,6 +293,17 @@ private slots:
         QCOMPARE(destroyed, 4);
     }
 
+    void hugeGridCostsNothingUntilFilled() {
+        grid->setRowCount(1'000'000'000);
+        grid->setCurrentCell(4, 999'999'999);
+        QCOMPARE(grid->currentRow(), 999'999'999);
+        QVERIFY(inView(4, 999'999'999));
+        grid->setText(4, 999'999'999, "last");
+        const QImage painted = grid->viewport()->grab().toImage();
+        QVERIFY(!painted.isNull());
+        QCOMPARE(grid->text(4, 999'999'999), QString("last"));
+    }
+
     void wholeRowMode() {
         grid->setRowSelect(true);
         grid->setCurrentCell(2, 3);

@@ -2,6 +2,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "controls/buttoncomps.h"
+#include "controls/controlat.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,6 +34,7 @@ class ImageButtonTest : public QObject {
     QWidget* window = nullptr;
     TImageButton* button = nullptr;
     QStringList raised;
+    QString shownAtClick;
     const QPoint away{5, 5}; // window point off the button
 
     // Pointer moves go through the platform cursor, so enter, leave and
@@ -86,7 +88,10 @@ class ImageButtonTest : public QObject {
             QCOMPARE(sender, button);
             raised << "down";
         };
-        button->OnClick = [this](QObject*) { raised << "click"; };
+        button->OnClick = [this](QObject*) {
+            raised << "click";
+            shownAtClick = nameOf(onScreen(false));
+        };
         button->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             raised << "up";
         };
@@ -106,6 +111,7 @@ private slots:
         pointerTo(away);
         makeButton(true);
         raised.clear();
+        shownAtClick.clear();
     }
     void cleanup() {
         // Let go of any button a case left held.
@@ -114,56 +120,47 @@ private slots:
                 QTest::mouseRelease(window, which, {}, pointer());
     }
 
+    // Steps and events are space-separated; atClick is what the screen
+    // shows when OnClick runs.
     void stateTable_data() {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("events");
         QTest::addColumn<QString>("currentAfter");
         QTest::addColumn<QString>("shown");
-
-        QTest::newRow("at rest") << QStringList{} << QStringList{} << "normal"
-                                 << "normal";
-        QTest::newRow("pointer enters") << QStringList{"on"} << QStringList{} << "over"
-                                        << "over";
-        QTest::newRow("pointer leaves") << QStringList{"on", "off"} << QStringList{} << "normal"
-                                        << "normal";
-        QTest::newRow("left press") << QStringList{"on", "press"} << QStringList{"down"} << "down"
-                                    << "down";
-        QTest::newRow("release inside")
-            << QStringList{"on", "press", "release"} << QStringList{"down", "click", "up"} << "down"
-            << "up";
+        QTest::addColumn<QString>("atClick");
+        // clang-format off
+        QTest::newRow("at rest")                  << "" << "" << "normal" << "normal" << "";
+        QTest::newRow("pointer enters")           << "on" << "" << "over" << "over" << "";
+        QTest::newRow("pointer leaves")           << "on off" << "" << "normal" << "normal" << "";
+        QTest::newRow("left press")               << "on press" << "down" << "down" << "down" << "";
+        QTest::newRow("release inside")           << "on press release" << "down click up"
+                                                  << "down" << "up" << "down";
         QTest::newRow("release inside, then platform repaint")
-            << QStringList{"on", "press", "release", "repaint"}
-            << QStringList{"down", "click", "up"} << "down"
-            << "down";
-        QTest::newRow("drag off") << QStringList{"on", "press", "off"} << QStringList{"down"}
-                                  << "normal"
-                                  << "normal";
-        QTest::newRow("drag off, release outside")
-            << QStringList{"on", "press", "off", "release"} << QStringList{"down", "up"} << "normal"
-            << "normal";
-        QTest::newRow("drag off and back")
-            << QStringList{"on", "press", "off", "on"} << QStringList{"down"} << "over"
-            << "over";
+                                                  << "on press release repaint" << "down click up"
+                                                  << "down" << "down" << "down";
+        QTest::newRow("drag off")                 << "on press off" << "down"
+                                                  << "normal" << "normal" << "";
+        QTest::newRow("drag off, release outside") << "on press off release" << "down up"
+                                                  << "normal" << "normal" << "";
+        QTest::newRow("drag off and back")        << "on press off on" << "down"
+                                                  << "over" << "over" << "";
         QTest::newRow("drag off and back, release inside")
-            << QStringList{"on", "press", "off", "on", "release"}
-            << QStringList{"down", "click", "up"} << "over"
-            << "up";
-        QTest::newRow("right press") << QStringList{"on", "rightPress"} << QStringList{} << "over"
-                                     << "over";
-        QTest::newRow("right release after left press")
-            << QStringList{"on", "press", "rightPress", "rightRelease"} << QStringList{"down"}
-            << "down"
-            << "down";
-        QTest::newRow("platform repaint while over")
-            << QStringList{"on", "repaint"} << QStringList{} << "over"
-            << "over";
+                                                  << "on press off on release" << "down click up"
+                                                  << "over" << "up" << "over";
+        QTest::newRow("right press")              << "on rightPress" << "" << "over" << "over" << "";
+        QTest::newRow("right press and release while left held")
+                                                  << "on press rightPress rightRelease" << "down"
+                                                  << "down" << "down" << "";
+        QTest::newRow("platform repaint while over") << "on repaint" << "" << "over" << "over" << "";
+        // clang-format on
     }
     void stateTable() {
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, events);
+        QFETCH(QString, steps);
+        QFETCH(QString, events);
         QFETCH(QString, currentAfter);
         QFETCH(QString, shown);
-        for (const QString& step : steps) {
+        QFETCH(QString, atClick);
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
             if (step == "on") {
                 pointerTo(onButton());
             } else if (step == "off") {
@@ -179,7 +176,8 @@ private slots:
             }
             QCoreApplication::processEvents();
         }
-        QCOMPARE(raised, events);
+        QCOMPARE(raised.join(' '), events);
+        QCOMPARE(shownAtClick, atClick);
         QCOMPARE(current(), currentAfter);
         QCOMPARE(nameOf(onScreen()), shown);
         QCOMPARE(button->size(), QSize(40, 20));
@@ -260,6 +258,32 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(nameOf(onScreen()), QString("down"));
         QCOMPARE(button->size(), QSize(40, 20));
+    }
+
+    void controlUnderPointer_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("enabled button") << "" << true;
+        QTest::newRow("disabled button still counts") << "disabled button" << true;
+        QTest::newRow("disabled window does not count") << "disabled window" << false;
+        QTest::newRow("hidden window does not count") << "hidden window" << false;
+    }
+    void controlUnderPointer() {
+        QFETCH(QString, situation);
+        QFETCH(bool, found);
+        const QPoint at = window->mapToGlobal(onButton());
+        if (situation == "disabled button")
+            button->setEnabled(false);
+        if (situation == "disabled window")
+            window->setEnabled(false);
+        if (situation == "hidden window")
+            window->hide();
+        QCOMPARE(zendrilo::controlAt(at), found ? button : nullptr);
+        QCOMPARE(zendrilo::controlAt(window->mapToGlobal(away)), found ? window : nullptr);
+        window->setEnabled(true);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(zendrilo::controlAt(window->geometry().bottomRight() + QPoint(50, 50)), nullptr);
     }
 
     void sizing() {
