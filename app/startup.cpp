@@ -44,8 +44,7 @@ void initialiseApplication(QApplication& app) {
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
     registerWindowFonts();
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"),
-                         QStringLiteral("_"),
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 }

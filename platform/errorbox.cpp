@@ -21,19 +21,29 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-void showErrorBox(const QString& message) {
-    const QString text = errorBoxText(message);
+namespace {
+void showBox(QMessageBox::Icon icon, const QString& text) {
     if (const ErrorBoxHandler& handler = handlerSlot()) {
         handler(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok);
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
+} // namespace
 
-void setErrorBoxHandler(ErrorBoxHandler handler) { handlerSlot() = std::move(handler); }
+void showErrorBox(const QString& message) {
+    showBox(QMessageBox::Critical, errorBoxText(message));
+}
+
+void showNoticeBox(const QString& text) {
+    showBox(QMessageBox::Information, text);
+}
+
+void setErrorBoxHandler(ErrorBoxHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 void guarded(const std::function<void()>& handler) {
     try {

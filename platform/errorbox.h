@@ -14,7 +14,10 @@ QString errorBoxText(const QString& message);
 // one OK button, modal over every window of the program.
 void showErrorBox(const QString& message);
 
-// Tests replace the box so that nothing blocks; an empty function restores it.
+// The same box with the information icon, for the program's own notices.
+void showNoticeBox(const QString& text);
+
+// Tests replace both boxes so that nothing blocks; an empty function restores it.
 using ErrorBoxHandler = std::function<void(const QString& text)>;
 void setErrorBoxHandler(ErrorBoxHandler handler);
 

@@ -34,11 +34,16 @@ private slots:
     void applicationTitle_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("installed program") << "/usr/bin/Zendrilo" << "Zendrilo";
-        QTest::newRow("cut at first full stop") << "/opt/ZENDRILO.EXE" << "Zendrilo";
-        QTest::newRow("first letter kept") << "C:/Prog/zEnDrIlO.v2.exe" << "zendrilo";
-        QTest::newRow("dot at start") << "/x/.hidden" << "";
-        QTest::newRow("umlaut lowered") << "/x/ÜBERSICHT" << "Übersicht";
+        QTest::newRow("installed program") << "/usr/bin/Zendrilo"
+                                           << "Zendrilo";
+        QTest::newRow("cut at first full stop") << "/opt/ZENDRILO.EXE"
+                                                << "Zendrilo";
+        QTest::newRow("first letter kept") << "C:/Prog/zEnDrIlO.v2.exe"
+                                           << "zendrilo";
+        QTest::newRow("dot at start") << "/x/.hidden"
+                                      << "";
+        QTest::newRow("umlaut lowered") << "/x/ÜBERSICHT"
+                                        << "Übersicht";
     }
     void applicationTitle() {
         QFETCH(QString, path);
@@ -105,11 +110,21 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("mainEnabled");
         QTest::addColumn<QString>("visible");
-        QTest::newRow("open") << "o" << "n" << "1";
-        QTest::newRow("open, close by button") << "ok" << "ny" << "10";
-        QTest::newRow("open, close box") << "ox" << "ny" << "10";
-        QTest::newRow("open, hand over, close") << "ohk" << "nny" << "120";
-        QTest::newRow("open, hand over, close box") << "ohx" << "nny" << "120";
+        QTest::newRow("open") << "o"
+                              << "n"
+                              << "1";
+        QTest::newRow("open, close by button") << "ok"
+                                               << "ny"
+                                               << "10";
+        QTest::newRow("open, close box") << "ox"
+                                         << "ny"
+                                         << "10";
+        QTest::newRow("open, hand over, close") << "ohk"
+                                                << "nny"
+                                                << "120";
+        QTest::newRow("open, hand over, close box") << "ohx"
+                                                    << "nny"
+                                                    << "120";
     }
     void dialogProtocol() {
         QFETCH(QString, steps);
@@ -161,14 +176,22 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Stream write error" << "Stream write error.";
-        QTest::newRow("digit") << "Error 7" << "Error 7.";
-        QTest::newRow("quote") << "Failed to set data for 'Farbe'" << "Failed to set data for 'Farbe'";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("blank") << "Ends " << "Ends ";
-        QTest::newRow("slash") << "/x/y/" << "/x/y/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Stream write error"
+                                << "Stream write error.";
+        QTest::newRow("digit") << "Error 7"
+                               << "Error 7.";
+        QTest::newRow("quote") << "Failed to set data for 'Farbe'"
+                               << "Failed to set data for 'Farbe'";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("blank") << "Ends "
+                               << "Ends ";
+        QTest::newRow("slash") << "/x/y/"
+                               << "/x/y/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText() {
         QFETCH(QString, message);

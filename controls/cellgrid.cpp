@@ -1,0 +1,375 @@
+#include "controls/cellgrid.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace zendrilo {
+
+CellGrid::OwnedObject::OwnedObject(OwnedObject&& other) noexcept
+    : object_(std::exchange(other.object_, nullptr)), kind_(std::exchange(other.kind_, nullptr)) {}
+
+CellGrid::OwnedObject& CellGrid::OwnedObject::operator=(OwnedObject&& other) noexcept {
+    if (this != &other) {
+        if (object_)
+            kind_->destroy(object_);
+        object_ = std::exchange(other.object_, nullptr);
+        kind_ = std::exchange(other.kind_, nullptr);
+    }
+    return *this;
+}
+
+CellGrid::OwnedObject::~OwnedObject() {
+    if (object_)
+        kind_->destroy(object_);
+}
+
+CellGrid::CellGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollBars();
+}
+
+CellGrid::~CellGrid() = default;
+
+void CellGrid::setColumnCount(int count) {
+    columns_ = std::max(1, count);
+    dropCellsOutside();
+}
+
+void CellGrid::setRowCount(int count) {
+    const int old = rows_;
+    rows_ = std::max(1, count);
+    if (rows_ < old) {
+        dropCellsOutside();
+        return;
+    }
+    updateScrollBars();
+    // Only the new rows need painting, and only when they are in view.
+    const int top = cellRect(0, old).top();
+    if (top < viewport()->height())
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
+}
+
+void CellGrid::dropCellsOutside() {
+    std::erase_if(cells_, [this](const auto& entry) {
+        return int(entry.first & 0xffffffffu) >= columns_ || int(entry.first >> 32) >= rows_;
+    });
+    currentColumn_ = std::min(currentColumn_, columns_ - 1);
+    currentRow_ = std::min(currentRow_, rows_ - 1);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void CellGrid::setDefaultColumnWidth(int width) {
+    columnWidth_ = std::max(1, width);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void CellGrid::setDefaultRowHeight(int height) {
+    rowHeight_ = std::max(1, height);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void CellGrid::setGridLineWidth(int width) {
+    lineWidth_ = std::clamp(width, 0, maxLineWidth);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void CellGrid::setBackgroundColour(const QColor& colour) {
+    background_ = colour;
+    viewport()->update();
+}
+
+void CellGrid::setFontColour(const QColor& colour) {
+    fontColour_ = colour;
+    viewport()->update();
+}
+
+void CellGrid::setRowSelect(bool on) {
+    rowSelect_ = on;
+    viewport()->update();
+}
+
+const CellGrid::Cell* CellGrid::find(int column, int row) const {
+    const auto it = cells_.find(key(column, row));
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+QString CellGrid::text(int column, int row) const {
+    const Cell* cell = find(column, row);
+    return cell ? cell->text : QString();
+}
+
+void CellGrid::setText(int column, int row, const QString& text) {
+    if (!isInside(column, row))
+        return;
+    QString& stored = cells_[key(column, row)].text;
+    // Timers rewrite cells often with the same text; that needs no paint.
+    if (stored == text)
+        return;
+    stored = text;
+    viewport()->update(cellRect(column, row));
+}
+
+bool CellGrid::hasObject(int column, int row) const {
+    const Cell* cell = find(column, row);
+    return cell && cell->object.isSet();
+}
+
+void* CellGrid::objectOf(int column, int row, const CellObjectKind* kind) const {
+    const Cell* cell = find(column, row);
+    return cell ? cell->object.get(kind) : nullptr;
+}
+
+void CellGrid::adoptObject(int column, int row, void* object, const CellObjectKind* kind) {
+    cells_[key(column, row)].object = OwnedObject(object, kind);
+    viewport()->update(cellRect(column, row));
+}
+
+void CellGrid::setCurrentCell(int column, int row) {
+    if (!isInside(column, row))
+        return;
+    if (column != currentColumn_ || row != currentRow_) {
+        updateCurrent();
+        currentColumn_ = column;
+        currentRow_ = row;
+        updateCurrent();
+        emit currentCellChanged(column, row);
+    }
+    scrollIntoView(column, row);
+}
+
+void CellGrid::updateCurrent() {
+    const QRect cell = cellRect(currentColumn_, currentRow_);
+    viewport()->update(rowSelect_ ? QRect(0, cell.top(), viewport()->width(), cell.height())
+                                  : cell);
+}
+
+int CellGrid::topRow() const {
+    return verticalScrollBar()->value();
+}
+int CellGrid::leftColumn() const {
+    return horizontalScrollBar()->value();
+}
+
+QRect CellGrid::cellRect(int column, int row) const {
+    // Far-off cells of a huge grid stay far off instead of wrapping round.
+    const auto place = [](qint64 index, qint64 pitch) {
+        return int(std::clamp<qint64>(index * pitch, -(1 << 30), 1 << 30));
+    };
+    return QRect(place(column - leftColumn(), pitchX()), place(row - topRow(), pitchY()),
+                 columnWidth_, rowHeight_);
+}
+
+QPoint CellGrid::cellAt(const QPoint& viewportPos) const {
+    if (viewportPos.x() < 0 || viewportPos.y() < 0)
+        return {-1, -1};
+    const int column = leftColumn() + viewportPos.x() / pitchX();
+    const int row = topRow() + viewportPos.y() / pitchY();
+    // A point on a grid line belongs to no cell.
+    if (viewportPos.x() % pitchX() >= columnWidth_ || viewportPos.y() % pitchY() >= rowHeight_ ||
+        !isInside(column, row))
+        return {-1, -1};
+    return {column, row};
+}
+
+// A line is needed only between two cells, so the last one may be cut off.
+int CellGrid::fullyVisibleColumns() const {
+    return std::max(1, (view_.width() + lineWidth_) / pitchX());
+}
+
+int CellGrid::fullyVisibleRows() const {
+    return std::max(1, (view_.height() + lineWidth_) / pitchY());
+}
+
+void CellGrid::updateScrollBars() {
+    // Decide both bars from the space without them, as each one's need
+    // depends on the room the other leaves.
+    const QSize full = maximumViewportSize();
+    const qint64 contentWidth = qint64(columns_) * pitchX() - lineWidth_;
+    const qint64 contentHeight = qint64(rows_) * pitchY() - lineWidth_;
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool needH = contentWidth > full.width();
+    bool needV = contentHeight > full.height();
+    if (needV && !needH)
+        needH = contentWidth > full.width() - barWidth;
+    if (needH && !needV)
+        needV = contentHeight > full.height() - barHeight;
+    view_ = QSize(full.width() - (needV ? barWidth : 0), full.height() - (needH ? barHeight : 0));
+
+    const int columnsInView = fullyVisibleColumns();
+    const int rowsInView = fullyVisibleRows();
+    horizontalScrollBar()->setRange(0, needH ? std::max(1, columns_ - columnsInView) : 0);
+    horizontalScrollBar()->setPageStep(columnsInView);
+    verticalScrollBar()->setRange(0, needV ? std::max(1, rows_ - rowsInView) : 0);
+    verticalScrollBar()->setPageStep(rowsInView);
+}
+
+namespace {
+// The first line (row or column) shown once index is brought into a view of
+// inView whole lines that started at first.
+int firstToShow(int index, int first, int inView) {
+    if (index < first)
+        return index;
+    if (index >= first + inView)
+        return index - inView + 1;
+    return first;
+}
+} // namespace
+
+void CellGrid::scrollIntoView(int column, int row) {
+    verticalScrollBar()->setValue(firstToShow(row, topRow(), fullyVisibleRows()));
+    if (!rowSelect_)
+        horizontalScrollBar()->setValue(firstToShow(column, leftColumn(), fullyVisibleColumns()));
+}
+
+void CellGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void CellGrid::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void CellGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, background_);
+    const QPalette& colours = palette();
+    const QColor highlight = colours.color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightedText = colours.color(QPalette::Active, QPalette::HighlightedText);
+    const bool focused = hasFocus();
+    painter.setFont(font());
+
+    const int firstColumn = leftColumn() + std::max(0, dirty.left()) / pitchX();
+    const int lastColumn = std::min(columns_ - 1, leftColumn() + dirty.right() / pitchX());
+    const int firstRow = topRow() + std::max(0, dirty.top()) / pitchY();
+    const int lastRow = std::min(rows_ - 1, topRow() + dirty.bottom() / pitchY());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const QRect rect = cellRect(column, row);
+            if (lineWidth_ > 0) {
+                const int below = row + 1 < rows_ ? lineWidth_ : 0;
+                if (column + 1 < columns_)
+                    painter.fillRect(rect.right() + 1, rect.top(), lineWidth_,
+                                     rect.height() + below, lineColour());
+                if (below)
+                    painter.fillRect(rect.left(), rect.bottom() + 1, rect.width(), below,
+                                     lineColour());
+            }
+            CellState state;
+            state.selected = row == currentRow_ && (rowSelect_ || column == currentColumn_);
+            state.focused = state.selected && focused;
+            painter.setClipRect(rect);
+            painter.fillRect(rect, state.selected ? highlight : background_);
+            if (const Cell* cell = find(column, row); cell && !cell->text.isEmpty()) {
+                painter.setPen(state.selected ? highlightedText : fontColour_);
+                painter.drawText(rect.adjusted(2, 2, 0, 0),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cell->text);
+            }
+            if (OnDrawCell) {
+                painter.save();
+                OnDrawCell(*this, painter, column, row, rect, state);
+                painter.restore();
+            }
+            painter.setClipping(false);
+        }
+    }
+
+    if (focused) {
+        QRect current = cellRect(currentColumn_, currentRow_);
+        if (rowSelect_)
+            current = cellRect(0, currentRow_).united(cellRect(columns_ - 1, currentRow_));
+        QPen dotted(highlightedText, 0, Qt::CustomDashLine);
+        dotted.setDashPattern({1, 1});
+        painter.setPen(dotted);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(current.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CellGrid::moveBy(int columns, int rows) {
+    setCurrentCell(std::clamp(currentColumn_ + columns, 0, columns_ - 1),
+                   std::clamp(currentRow_ + rows, 0, rows_ - 1));
+}
+
+void CellGrid::keyPressEvent(QKeyEvent* event) {
+    const int page = fullyVisibleRows();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveBy(0, -1);
+        break;
+    case Qt::Key_Down:
+        moveBy(0, 1);
+        break;
+    case Qt::Key_PageUp:
+        moveBy(0, -page);
+        break;
+    case Qt::Key_PageDown:
+        moveBy(0, page);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        // With whole rows selected the keys scroll sideways instead.
+        if (rowSelect_)
+            horizontalScrollBar()->setValue(leftColumn() + step);
+        else
+            moveBy(step, 0);
+        break;
+    }
+    case Qt::Key_Home:
+        setCurrentCell(0, event->modifiers() & Qt::ControlModifier ? 0 : currentRow_);
+        break;
+    case Qt::Key_End:
+        setCurrentCell(columns_ - 1,
+                       event->modifiers() & Qt::ControlModifier ? rows_ - 1 : currentRow_);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CellGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint cell = cellAt(event->position().toPoint());
+    if (cell.x() >= 0)
+        setCurrentCell(cell.x(), cell.y());
+    event->accept();
+}
+
+void CellGrid::wheelEvent(QWheelEvent* event) {
+    // One row per notch; finer wheels add up to a notch first.
+    wheelRemainder_ += event->angleDelta().y();
+    const int steps = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRemainder_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0)
+        moveBy(0, -steps);
+    event->accept();
+}
+
+void CellGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    updateCurrent();
+}
+
+void CellGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    updateCurrent();
+}
+
+} // namespace zendrilo

@@ -1,0 +1,22 @@
+#include "icons/extraction.h"
+
+#include "platform/iconextract.h"
+
+#include <limits>
+
+namespace zendrilo {
+
+int forEachIcon(const QString& path, const std::function<void(quint16 index, Icon icon)>& take) {
+    constexpr int lastIndex = std::numeric_limits<quint16>::max();
+    int count = 0;
+    for (int index = 0; index <= lastIndex; ++index) {
+        Extracted extracted = extractIcon(path, quint16(index));
+        if (extracted.status != ExtractStatus::Found)
+            break;
+        take(quint16(index), std::move(extracted.icon));
+        ++count;
+    }
+    return count;
+}
+
+} // namespace zendrilo

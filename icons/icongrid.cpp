@@ -1,0 +1,99 @@
+#include "icons/icongrid.h"
+
+#include "icons/iconobject.h"
+
+#include <QFont>
+#include <QPainter>
+
+using zendrilo::CellGrid;
+
+namespace {
+qint32 programPlacements = 0;
+
+bool maskBit(const QImage& mask, int x, int y) {
+    return (mask.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
+}
+} // namespace
+
+CellGrid* createStringGrid1(QWidget* parent) {
+    auto* grid = new CellGrid(parent);
+    grid->setObjectName(QStringLiteral("StringGrid1"));
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setGeometry(175, 41, 566, 434);
+    grid->setColumnCount(5);
+    grid->setDefaultColumnWidth(109);
+    grid->setDefaultRowHeight(61);
+    grid->setRowCount(8);
+    grid->setBackgroundColour(Qt::white);
+    grid->setFontColour(Qt::black);
+    grid->setGridLineWidth(0);
+    grid->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    grid->setFocusPolicy(Qt::StrongFocus);
+    grid->OnDrawCell = StringGrid1DrawCell;
+    return grid;
+}
+
+qint32 placedIconCount() {
+    return programPlacements;
+}
+
+void placeIcon(CellGrid& grid, const QString& caption, zendrilo::Icon icon) {
+    placeIcon(grid, programPlacements, caption, std::move(icon));
+}
+
+void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, zendrilo::Icon icon) {
+    const int columns = grid.columnCount();
+    const int column = placed % columns;
+    const int row = placed / columns;
+    grid.setCurrentCell(column, grid.currentRow());
+    if (row >= grid.rowCount())
+        grid.setRowCount(grid.rowCount() + 1);
+    grid.setCurrentCell(column, row);
+    grid.setText(column, row, caption);
+    grid.setObject(column, row, std::make_unique<IconObject>(std::move(icon)));
+    ++placed;
+}
+
+void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row, const QRect& rect,
+                         CellGrid::CellState) {
+    if (const IconObject* object = grid.object<IconObject>(column, row))
+        drawIcon(painter, rect.topLeft() + QPoint(56, 24), object->icon());
+}
+
+void drawIcon(QPainter& painter, const QPoint& at, const zendrilo::Icon& icon) {
+    if (icon.hasColour()) {
+        // Its alpha is already 0 wherever the mask is transparent.
+        painter.drawImage(at, icon.colour);
+        return;
+    }
+    const QImage& mask = icon.mask;
+    const int width = icon.width();
+    const int height = icon.height();
+    if (width <= 0 || height <= 0 || mask.format() != QImage::Format_Mono)
+        return;
+    // AND 0: black or white from XOR; AND 1: the screen shows, inverted
+    // where XOR is 1.
+    QImage opaque(width, height, QImage::Format_ARGB32);
+    opaque.fill(Qt::transparent);
+    QImage inverting(width, height, QImage::Format_ARGB32);
+    inverting.fill(Qt::transparent);
+    bool inverts = false;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool xorBit = maskBit(mask, x, y + height);
+            if (!maskBit(mask, x, y)) {
+                opaque.setPixel(x, y, xorBit ? 0xffffffffu : 0xff000000u);
+            } else if (xorBit) {
+                inverting.setPixel(x, y, 0xffffffffu);
+                inverts = true;
+            }
+        }
+    }
+    painter.drawImage(at, opaque);
+    if (inverts) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.drawImage(at, inverting);
+        painter.restore();
+    }
+}

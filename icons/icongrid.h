@@ -1,0 +1,38 @@
+#pragma once
+
+#include "controls/cellgrid.h"
+#include "platform/icon.h"
+
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// StringGrid1, the icon grid of the main window: at 175, 41, 566 x 434 on
+// parent, no border, 5 columns of 109 and 8 rows of 61 pixels, white,
+// "MS Sans Serif" 8 pt in black, no grid lines, cells drawn by
+// StringGrid1DrawCell. It is the one control of the main window that takes
+// the focus.
+zendrilo::CellGrid* createStringGrid1(QWidget* parent);
+
+// Icons placed since the program started. Never reset, so a later run of the
+// extraction appends after the icons already shown.
+qint32 placedIconCount();
+
+// Places one icon in the next cell, row by row, left to right: icon N goes
+// to column N mod C, row N div C, adding exactly one row when it is needed.
+// The cell gets the caption and an IconObject owning the icon, becomes the
+// current cell and is scrolled into view.
+void placeIcon(zendrilo::CellGrid& grid, const QString& caption, zendrilo::Icon icon);
+// The same with a counter of the caller's own instead of the program's.
+void placeIcon(zendrilo::CellGrid& grid, qint32& placed, const QString& caption,
+               zendrilo::Icon icon);
+
+// Draws a cell's icon, if it has one, at its own size 56 pixels right of and
+// 24 below the cell's corner.
+void StringGrid1DrawCell(zendrilo::CellGrid& grid, QPainter& painter, int column, int row,
+                         const QRect& rect, zendrilo::CellGrid::CellState state);
+
+// Draws an icon at its own size through its mask. A black-and-white icon is
+// drawn from its AND and XOR rows, so its inverting pixels invert.
+void drawIcon(QPainter& painter, const QPoint& at, const zendrilo::Icon& icon);

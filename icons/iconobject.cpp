@@ -1,0 +1,11 @@
+#include "icons/iconobject.h"
+
+#include "icons/icofile.h"
+
+const QByteArray& IconObject::fileImage() {
+    // A failed build stores nothing, so a black-and-white icon fails the
+    // same way every time.
+    if (!fileImage_)
+        fileImage_ = zendrilo::iconFileImage(icon_);
+    return *fileImage_;
+}

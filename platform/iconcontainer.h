@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace zendrilo {
+
+struct ByteSpan {
+    quint64 offset = 0;
+    quint64 size = 0;
+};
+
+// Where a file keeps its icons, in index order: the structure parsed once per
+// file. Nothing is decoded here; the images of an icon are found and decoded
+// only when that icon is asked for.
+struct IconContainer {
+    enum class Kind {
+        Resources, // PE or NE: icon groups (RT_GROUP_ICON) pointing at RT_ICON images by ID
+        IconFile,  // ICO or CUR, also an animated cursor's first frame
+        Picture,   // BMP, GIF, JPEG or PNG
+    };
+    Kind kind = Kind::Resources;
+    // Resources: one group directory per icon. IconFile: the icon file.
+    // Picture: the whole file.
+    std::vector<ByteSpan> groups;
+    // Resources: the RT_ICON images by ID (after idMask).
+    std::unordered_map<quint16, ByteSpan> images;
+    quint16 idMask = 0xFFFF;
+    // NE stores sizes in alignment units; the group entry's exact byte count
+    // is trusted over that rounded length.
+    bool groupByteCounts = false;
+    const char* pictureFormat = nullptr;
+};
+
+// Caps on hostile structures. The entry cap leaves room for 65,536 icon groups
+// (the whole index range) with their images and languages.
+inline constexpr quint64 maxResourceEntries = 0x100000;
+// Real icons hold a handful of images; more are not looked at.
+inline constexpr int maxImagesPerIcon = 256;
+
+std::optional<IconContainer> parsePeResources(QByteArrayView file);
+std::optional<IconContainer> parseNeResources(QByteArrayView file);
+// ICO or CUR.
+std::optional<IconContainer> parseIconFile(QByteArrayView file);
+// ANI: its first frame.
+std::optional<IconContainer> parseAnimatedCursor(QByteArrayView file);
+// Whichever of the above, or a picture, the content shows; never the name.
+std::optional<IconContainer> parseIconContainer(QByteArrayView file);
+
+// The stored images of one icon, in directory order; those that cannot be
+// found in the file are left out.
+std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,
+                                        size_t group);
+
+} // namespace zendrilo

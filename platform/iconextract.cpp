@@ -1,0 +1,96 @@
+#include "platform/iconextract.h"
+
+#include "platform/filebytes.h"
+#include "platform/iconcontainer.h"
+#include "platform/icondecode.h"
+
+#include <memory>
+#include <mutex>
+
+namespace zendrilo {
+
+namespace {
+
+// Decoded bytes allowed per file: 65,536 true-colour 32 x 32 icons need a
+// quarter of it; a file that points every group at one large image runs out.
+constexpr quint64 maxDecodedBytesPerFile = quint64(1) << 30;
+
+// One file's bytes and structure, and how far its icons have been looked at.
+// Index i is the i-th icon group that gives an icon: a bad group is skipped
+// and the good ones after it move up.
+class ParsedFile {
+public:
+    explicit ParsedFile(QByteArray bytes)
+        : bytes_(std::move(bytes)), container_(parseIconContainer(bytes_)) {}
+
+    Extracted icon(quint16 index) {
+        if (!container_)
+            return {};
+        if (index < usable_.size())
+            return found(groupIcon(usable_[index]));
+        // Groups are tried in order, each once, so the loop over all indices
+        // decodes every group once: n icons cost O(n).
+        while (scanned_ < container_->groups.size()) {
+            const size_t group = scanned_++;
+            std::optional<Icon> icon = groupIcon(group);
+            if (!icon)
+                continue;
+            usable_.push_back(group);
+            if (usable_.size() == size_t(index) + 1)
+                return found(std::move(icon));
+        }
+        return {usable_.empty() ? ExtractStatus::NotIconSource : ExtractStatus::NoSuchIcon, {}};
+    }
+
+private:
+    static Extracted found(std::optional<Icon> icon) {
+        if (!icon)
+            return {ExtractStatus::NoSuchIcon, {}};
+        return {ExtractStatus::Found, std::move(*icon)};
+    }
+
+    std::optional<Icon> groupIcon(size_t group) {
+        if (container_->kind == IconContainer::Kind::Picture)
+            return iconFromPicture(bytes_, container_->pictureFormat, budget_);
+        return iconFromImages(groupImages(*container_, bytes_, group), budget_);
+    }
+
+    QByteArray bytes_;
+    std::optional<IconContainer> container_;
+    std::vector<size_t> usable_;
+    size_t scanned_ = 0;
+    DecodeBudget budget_{maxDecodedBytesPerFile};
+};
+
+struct CachedFile {
+    QString path;
+    FileStamp stamp;
+    std::shared_ptr<ParsedFile> file;
+};
+
+std::mutex cacheMutex;
+std::optional<CachedFile> cache;
+
+} // namespace
+
+Extracted extractIcon(const QString& path, quint16 index) {
+    const std::optional<FileStamp> stamp = regularFileStamp(path);
+    if (!stamp)
+        return {};
+    const std::lock_guard lock(cacheMutex);
+    if (!cache || cache->path != path || cache->stamp != *stamp) {
+        cache.reset(); // let the last file go before reading the next
+        FileStamp read;
+        std::optional<QByteArray> bytes = readRegularFile(path, maxIconSourceBytes, read);
+        if (!bytes)
+            return {};
+        cache = CachedFile{path, read, std::make_shared<ParsedFile>(std::move(*bytes))};
+    }
+    return cache->file->icon(index);
+}
+
+Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index) {
+    return ParsedFile(bytes.toByteArray()).icon(index);
+}
+
+} // namespace zendrilo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zendrilo {
+
+// The shell's "open" for documents, web addresses and mailto: links. The
+// result is never examined, as the callers expect.
+void ShellExecute(QWidget* owner, const QString& verb, const QString& target,
+                  const QString& parameters, const QString& directory, int showCommand);
+
+constexpr int SW_SHOW = 5;
+
+// Tests record the calls instead of opening anything.
+struct ShellCall {
+    QWidget* owner;
+    QString verb;
+    QString target;
+    QString parameters;
+    QString directory;
+    int showCommand;
+};
+void setShellExecuteHandler(std::function<void(const ShellCall&)> handler);
+
+} // namespace zendrilo

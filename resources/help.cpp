@@ -1,0 +1,117 @@
+#include "resources/help.h"
+
+#include "resources/artwork.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace zendrilo {
+
+namespace {
+
+const QString resourceFolder = QStringLiteral(":/zendrilo/help");
+const QString documentName = QStringLiteral("hilfe.html");
+
+// Writes only when the content differs, so an open browser tab is not
+// disturbed and a read-only copy that is already right is no failure.
+bool writeIfChanged(const QString& path, const QByteArray& bytes) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() &&
+        existing.readAll() == bytes)
+        return true;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// "Neuer Dat.-Typ" -> "neuer-dat-typ": the picture names the document uses.
+QString pictureName(const QString& caption) {
+    static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9]+"));
+    QString name = caption.toLower().replace(nonWord, QStringLiteral("-"));
+    while (name.endsWith(u'-'))
+        name.chop(1);
+    return name;
+}
+
+bool writeHelpFolder(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("bilder")))
+        return false;
+    bool ok = true;
+    QDirIterator files(resourceFolder, QDir::Files);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        QFile file(source);
+        ok = file.open(QIODevice::ReadOnly) &&
+             writeIfChanged(dir.filePath(QFileInfo(source).fileName()), file.readAll()) && ok;
+    }
+    // The pictures are drawn by the same code as the program's own, so the
+    // document always shows the buttons and symbols the user sees.
+    const QString pictures = dir.filePath(QStringLiteral("bilder"));
+    for (const SideButtonArt& button : mainWindowButtons()) {
+        const QImage picture =
+            sideButtonPictures(button.caption, button.symbol, button.size).normal.toImage();
+        ok = writeIfChanged(pictures + u'/' + pictureName(button.caption) + QStringLiteral(".png"),
+                            pngBytes(picture)) &&
+             ok;
+    }
+    for (Symbol symbol : allSymbols()) {
+        const QString name = QFileInfo(symbolPath(symbol)).completeBaseName();
+        ok = writeIfChanged(pictures + QStringLiteral("/symbol-") + name + QStringLiteral(".png"),
+                            pngBytes(menuGlyph(symbol).pixmap(QSize(16, 16)).toImage())) &&
+             ok;
+    }
+    const QImage logo = windowIcon().pixmap(QSize(32, 32)).toImage();
+    ok = writeIfChanged(pictures + QStringLiteral("/logo.png"), pngBytes(logo)) && ok;
+    return ok;
+}
+
+} // namespace
+
+QString helpDocumentPath() {
+    static QString written;
+    if (!written.isEmpty() && QFile::exists(written))
+        return written;
+
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString preferred =
+        cache.isEmpty() ? QString() : cache + QStringLiteral("/zendrilo/hilfe");
+    if (!preferred.isEmpty() && writeHelpFolder(preferred)) {
+        written = preferred + u'/' + documentName;
+        return written;
+    }
+    // A fresh private folder, removed when the program ends.
+    static std::unique_ptr<QTemporaryDir> fallback;
+    if (!fallback)
+        fallback = std::make_unique<QTemporaryDir>();
+    if (fallback->isValid() && writeHelpFolder(fallback->path())) {
+        written = fallback->path() + u'/' + documentName;
+        return written;
+    }
+    return (preferred.isEmpty() ? fallback->path() : preferred) + u'/' + documentName;
+}
+
+} // namespace zendrilo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace zendrilo {
+
+// The German help document as a real file that a browser can open: the copy
+// in the program's resources is written, with its pictures, to
+// $XDG_CACHE_HOME/zendrilo/hilfe (a private temporary folder if that fails)
+// and rewritten only where it differs. Returns the HTML file's path; should
+// writing fail, the path is still returned and opening it fails quietly,
+// as opening a missing help file would.
+QString helpDocumentPath();
+
+} // namespace zendrilo

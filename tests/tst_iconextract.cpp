@@ -1,0 +1,615 @@
+#include "fixtures/iconfixtures.h"
+#include "platform/iconextract.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <sys/stat.h>
+
+using namespace zendrilo;
+using namespace zendrilo::fixtures;
+
+Q_DECLARE_METATYPE(zendrilo::ExtractStatus)
+Q_DECLARE_METATYPE(zendrilo::IconSource::Format)
+
+namespace {
+
+// Every icon of bytes, asked for as the extraction loop does, with the status
+// that ended the loop.
+struct Run {
+    QList<Icon> icons;
+    ExtractStatus end = ExtractStatus::Found;
+};
+Run extractAll(const QByteArray& bytes) {
+    Run run;
+    for (int index = 0; index <= 0xFFFF; ++index) {
+        Extracted e = extractIconFromBytes(bytes, quint16(index));
+        if (e.status != ExtractStatus::Found) {
+            run.end = e.status;
+            break;
+        }
+        run.icons.append(e.icon);
+    }
+    return run;
+}
+
+QList<int> sourceWidths(const Run& run) {
+    QList<int> widths;
+    for (const Icon& icon : run.icons)
+        widths.append(icon.source.width);
+    return widths;
+}
+
+// Whether the icon keeps the contract: 32 x 32, ARGB32 with alpha 0 exactly
+// where the Mono mask is 1, or a double-height mask alone.
+bool wellFormed(const Icon& icon) {
+    if (icon.mask.format() != QImage::Format_Mono || icon.mask.width() != 32)
+        return false;
+    if (!icon.hasColour())
+        return icon.mask.height() == 64;
+    if (icon.colour.format() != QImage::Format_ARGB32 || icon.colour.size() != QSize(32, 32) ||
+        icon.mask.height() != 32)
+        return false;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((qAlpha(icon.colour.pixel(x, y)) == 0) != (icon.mask.pixelIndex(x, y) == 1))
+                return false;
+    return true;
+}
+
+QByteArray threeIconPe(bool pe32Plus) {
+    PeBuilder pe;
+    pe.addIcon(numbered(1), {dib(16, 16, 4), dib(32, 32, 8)});
+    pe.addIcon(numbered(2), {dib(48, 48, 24)});
+    pe.addIcon(numbered(3), {png(64, 64)});
+    return pe.build(pe32Plus);
+}
+
+QByteArray threeIconNe(quint16 shift) {
+    NeBuilder ne(shift);
+    ne.addIcon(numbered(1), {dib(16, 16, 4), dib(32, 32, 8)});
+    ne.addIcon(numbered(2), {dib(48, 48, 4)});
+    ne.addIcon(numbered(3), {dib(24, 24, 1)});
+    return ne.build();
+}
+
+} // namespace
+
+class IconExtractTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formats_data();
+    void formats();
+    void contentDecidesNotName();
+    void peIndexOrder();
+    void neIndexOrder();
+    void imageChoice_data();
+    void imageChoice();
+    void directoryOrderBreaksFullTies();
+    void depthsDecode_data();
+    void depthsDecode();
+    void alphaAndMask_data();
+    void alphaAndMask();
+    void blackAndWhiteIcons();
+    void scaledToStandardSize();
+    void pictureFitsCentred();
+    void badEntriesSkippedGoodKept();
+    void malformedFiles_data();
+    void malformedFiles();
+    void truncatedAnywhere_data();
+    void truncatedAnywhere();
+    void onlyRegularFiles();
+    void changedFileIsReadAgain();
+};
+
+void IconExtractTest::formats_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("widths"); // source width per icon, in index order
+    QTest::addColumn<IconSource::Format>("firstFormat");
+    using F = IconSource::Format;
+    QTest::newRow("PE32") << threeIconPe(false) << QList<int>{32, 48, 64} << F::Dib;
+    QTest::newRow("PE32+") << threeIconPe(true) << QList<int>{32, 48, 64} << F::Dib;
+    QTest::newRow("NE, shift 4") << threeIconNe(4) << QList<int>{32, 48, 24} << F::Dib;
+    QTest::newRow("NE icon library, shift 9") << threeIconNe(9) << QList<int>{32, 48, 24} << F::Dib;
+    QTest::newRow("ICO") << iconFile({dib(16, 16, 4), dib(32, 32, 32), dib(48, 48, 8)})
+                         << QList<int>{32} << F::Dib;
+    QTest::newRow("ICO with PNG") << iconFile({png(256, 256), png(32, 32)}) << QList<int>{32}
+                                  << F::Png;
+    QTest::newRow("CUR") << iconFile({dib(32, 32, 1)}, 2) << QList<int>{32} << F::Dib;
+    QTest::newRow("ANI, first frame")
+        << aniFile({iconFile({dib(24, 24, 8)}), iconFile({dib(32, 32, 8)})}) << QList<int>{24}
+        << F::Dib;
+    QTest::newRow("BMP picture") << picture(testPicture(40, 20), "bmp") << QList<int>{40}
+                                 << F::Picture;
+    QTest::newRow("PNG picture") << picture(testPicture(20, 40), "png") << QList<int>{20}
+                                 << F::Picture;
+    QTest::newRow("JPEG picture") << picture(testPicture(64, 64), "jpeg") << QList<int>{64}
+                                  << F::Picture;
+    QTest::newRow("GIF picture") << gif(testPicture(30, 30)) << QList<int>{30} << F::Picture;
+}
+
+void IconExtractTest::formats() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, widths);
+    QFETCH(IconSource::Format, firstFormat);
+    const Run run = extractAll(bytes);
+    QCOMPARE(sourceWidths(run), widths);
+    QCOMPARE(run.end, ExtractStatus::NoSuchIcon);
+    QCOMPARE(run.icons.first().source.format, firstFormat);
+    for (const Icon& icon : run.icons)
+        QVERIFY(wellFormed(icon));
+}
+
+void IconExtractTest::contentDecidesNotName() {
+    QTemporaryDir dir;
+    const QString peNamedIco = dir.filePath("library.ico");
+    const QString icoNamedExe = dir.filePath("picture.exe");
+    const QString textNamedIco = dir.filePath("notes.ico");
+    for (const auto& [path, bytes] :
+         {std::pair{peNamedIco, threeIconPe(false)},
+          std::pair{icoNamedExe, iconFile({dib(32, 32, 4)})},
+          std::pair{textNamedIco, QByteArray("Hallo, das ist kein Icon.\n")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QCOMPARE(extractIcon(peNamedIco, 2).status, ExtractStatus::Found);
+    QCOMPARE(extractIcon(peNamedIco, 3).status, ExtractStatus::NoSuchIcon);
+    QCOMPARE(extractIcon(icoNamedExe, 0).status, ExtractStatus::Found);
+    QCOMPARE(extractIcon(icoNamedExe, 1).status, ExtractStatus::NoSuchIcon);
+    QCOMPARE(extractIcon(textNamedIco, 0).status, ExtractStatus::NotIconSource);
+}
+
+void IconExtractTest::peIndexOrder() {
+    // Each group's only image has a width that names it. Added out of order:
+    // the file stores named entries first, sorted, then IDs ascending.
+    PeBuilder pe;
+    pe.addIcon(numbered(7), {dib(16, 16, 4)});
+    pe.addIcon(named("ZETA"), {dib(20, 20, 4)});
+    pe.addIcon(numbered(2), {dib(24, 24, 4)});
+    pe.addIcon(named("alpha"), {dib(28, 28, 4)}, 0x409);
+    pe.addIcon(named("alpha"), {dib(40, 40, 4)}, 0x407); // the first language stored
+    pe.addResource(5, numbered(1), "a dialog, not an icon");
+    QCOMPARE(sourceWidths(extractAll(pe.build())), (QList<int>{40, 20, 24, 16}));
+}
+
+void IconExtractTest::neIndexOrder() {
+    NeBuilder ne;
+    ne.addIcon(numbered(9), {dib(16, 16, 4)});
+    ne.addIcon(named("MAIN"), {dib(20, 20, 4)});
+    ne.addIcon(numbered(3), {dib(24, 24, 4)});
+    QCOMPARE(sourceWidths(extractAll(ne.build())), (QList<int>{16, 20, 24}));
+}
+
+void IconExtractTest::imageChoice_data() {
+    // Images in directory order as width x height x bits (p for PNG); the
+    // expected choice the same way.
+    QTest::addColumn<QStringList>("images");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("exact size wins") << QStringList{"16x16x8", "48x48x8", "32x32x8"} << "32x32x8";
+    QTest::newRow("nearer wins") << QStringList{"48x48x8", "24x24x8"} << "24x24x8";
+    QTest::newRow("tie: larger (16 or 48)") << QStringList{"16x16x32", "48x48x4"} << "48x48x4";
+    QTest::newRow("tie: larger (24 or 40)") << QStringList{"24x24x8", "40x40x8"} << "40x40x8";
+    QTest::newRow("tie by distance, not square") << QStringList{"32x16x8", "24x24x8"} << "24x24x8";
+    QTest::newRow("same size: deepest")
+        << QStringList{"32x32x4", "32x32x32", "32x32x8"} << "32x32x32";
+    QTest::newRow("same size: colour over black and white")
+        << QStringList{"32x32x1", "32x32x4"} << "32x32x4";
+    QTest::newRow("PNG counts as 32 bits") << QStringList{"32x32x24", "32x32xp"} << "32x32xp";
+    QTest::newRow("PNG at 32 over deep DIB at 48")
+        << QStringList{"48x48x32", "32x32xp"} << "32x32xp";
+    QTest::newRow("large PNG loses to small DIB")
+        << QStringList{"256x256xp", "16x16x4"} << "16x16x4";
+    QTest::newRow("directory sizes ignored")
+        << QStringList{"16x16x4 says 32", "32x32x4 says 16"} << "32x32x4";
+    QTest::newRow("best image broken: next best")
+        << QStringList{"16x16x8", "32x32x8 cut", "48x48x8"} << "48x48x8";
+    QTest::newRow("only 16-bit") << QStringList{"16x16x16", "64x64x16"} << "16x16x16";
+}
+
+void IconExtractTest::imageChoice() {
+    QFETCH(QStringList, images);
+    QFETCH(QString, chosen);
+    QList<QByteArray> data;
+    for (const QString& spec : images) {
+        const QStringList parts = spec.section(' ', 0, 0).split('x');
+        const int w = parts[0].toInt(), h = parts[1].toInt();
+        QByteArray image = parts[2] == "p" ? png(w, h) : dib(w, h, parts[2].toInt());
+        if (spec.endsWith(" cut"))
+            image.chop(image.size() / 2);
+        data.append(image);
+    }
+    QByteArray file = iconFile(data);
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (images[i].contains(" says ")) {
+            const char lie = char(images[i].section(' ', 2).toInt());
+            file[6 + 16 * i] = lie;
+            file[6 + 16 * i + 1] = lie;
+        }
+    }
+    const Run run = extractAll(file);
+    QCOMPARE(run.icons.size(), 1);
+    const IconSource source = run.icons[0].source;
+    const QString depth =
+        source.format == IconSource::Format::Png ? "p" : QString::number(source.bits);
+    QCOMPARE(QString("%1x%2x%3").arg(source.width).arg(source.height).arg(depth), chosen);
+    QVERIFY(wellFormed(run.icons[0]));
+}
+
+void IconExtractTest::directoryOrderBreaksFullTies() {
+    const QByteArray first = dib(testPicture(32, 32, 1), {}, 8);
+    const QByteArray second = dib(testPicture(32, 32, 2), {}, 8);
+    const Icon icon = extractAll(iconFile({first, second})).icons.value(0);
+    QCOMPARE(icon.colour.pixel(0, 0), testPicture(32, 32, 1).pixel(0, 0));
+    QVERIFY(icon.colour.pixel(0, 0) != testPicture(32, 32, 2).pixel(0, 0));
+}
+
+void IconExtractTest::depthsDecode_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("bitfields");
+    QTest::addColumn<int>("tolerance"); // 5-bit channels cannot hold 0x80 or 0xC0
+    QTest::newRow("4 bits") << 4 << false << 0;
+    QTest::newRow("8 bits") << 8 << false << 0;
+    QTest::newRow("16 bits, 5-5-5") << 16 << false << 8;
+    QTest::newRow("16 bits, bitfields 5-6-5") << 16 << true << 8;
+    QTest::newRow("24 bits") << 24 << false << 0;
+    QTest::newRow("32 bits") << 32 << false << 0;
+    QTest::newRow("32 bits, bitfields") << 32 << true << 0;
+}
+
+void IconExtractTest::depthsDecode() {
+    QFETCH(int, bits);
+    QFETCH(bool, bitfields);
+    QFETCH(int, tolerance);
+    const QImage picture = testPicture(32, 32);
+    const QImage mask = testMask(32, 32);
+    const Run run = extractAll(iconFile({dib(picture, mask, bits, {bitfields, true})}));
+    QCOMPARE(run.icons.size(), 1);
+    const Icon& icon = run.icons[0];
+    QCOMPARE(icon.source.bits, bits);
+    QVERIFY(wellFormed(icon));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb want = picture.pixel(x, y), got = icon.colour.pixel(x, y);
+            QCOMPARE(icon.mask.pixelIndex(x, y), mask.pixelIndex(x, y));
+            QCOMPARE(qAlpha(got), mask.pixelIndex(x, y) ? 0 : 255);
+            QVERIFY2(std::abs(qRed(want) - qRed(got)) <= tolerance &&
+                         std::abs(qGreen(want) - qGreen(got)) <= tolerance &&
+                         std::abs(qBlue(want) - qBlue(got)) <= tolerance,
+                     qPrintable(QString("pixel %1,%2: %3 for %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(got, 8, 16)
+                                    .arg(want, 8, 16)));
+        }
+    }
+}
+
+void IconExtractTest::alphaAndMask_data() {
+    // A 32 x 32 picture whose left half has alpha 0; the AND mask as stated.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("andMask");  // none, zero, corner
+    QTest::addColumn<QString>("expected"); // left, corner, left+corner
+    QTest::newRow("32 bits, AND all zero: alpha decides") << "dib32"
+                                                          << "zero"
+                                                          << "left";
+    QTest::newRow("32 bits, AND missing: alpha decides") << "dib32"
+                                                         << "none"
+                                                         << "left";
+    QTest::newRow("32 bits, AND cut short: alpha decides") << "dib32"
+                                                           << "cut"
+                                                           << "left";
+    QTest::newRow("32 bits, AND and alpha both count") << "dib32"
+                                                       << "corner"
+                                                       << "left+corner";
+    QTest::newRow("32 bits, alpha unused: AND decides") << "dib32 opaque0"
+                                                        << "corner"
+                                                        << "corner";
+    QTest::newRow("PNG: alpha decides") << "png"
+                                        << "none"
+                                        << "left";
+}
+
+void IconExtractTest::alphaAndMask() {
+    QFETCH(QString, kind);
+    QFETCH(QString, andMask);
+    QFETCH(QString, expected);
+    QImage picture = testPicture(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (kind == "dib32 opaque0" || x < 16)
+                picture.setPixel(x, y, picture.pixel(x, y) & 0x00FFFFFF);
+    QImage mask = andMask == "corner" ? testMask(32, 32) : QImage();
+    QByteArray image =
+        kind == "png" ? png(picture) : dib(picture, mask, 32, {false, andMask != "none"});
+    if (andMask == "cut")
+        image.chop(10);
+    const Run run = extractAll(iconFile({image}));
+    QCOMPARE(run.icons.size(), 1);
+    const Icon& icon = run.icons[0];
+    QVERIFY(wellFormed(icon));
+    const QImage corner = testMask(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool masked = (expected.contains("left") && x < 16) ||
+                                (expected.contains("corner") && corner.pixelIndex(x, y));
+            QCOMPARE(icon.mask.pixelIndex(x, y), masked ? 1 : 0);
+            // The RGB under the mask is kept as stored.
+            QCOMPARE(icon.colour.pixel(x, y) & 0xFFFFFF, picture.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+}
+
+void IconExtractTest::blackAndWhiteIcons() {
+    const QImage xorPlane = blackAndWhite(testPicture(32, 32));
+    const QImage andPlane = testMask(32, 32);
+    const Run run = extractAll(iconFile({dib(xorPlane, andPlane, 1)}));
+    QCOMPARE(run.icons.size(), 1);
+    const Icon& icon = run.icons[0];
+    QVERIFY(!icon.hasColour());
+    QCOMPARE(icon.mask.size(), QSize(32, 64));
+    QCOMPARE(icon.width(), 32);
+    QCOMPARE(icon.height(), 32);
+    QCOMPARE(icon.source.bits, 1);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            QCOMPARE(icon.mask.pixelIndex(x, y), andPlane.pixelIndex(x, y));
+            QCOMPARE(icon.mask.pixelIndex(x, 32 + y), qGray(xorPlane.pixel(x, y)) >= 128 ? 1 : 0);
+        }
+    }
+    // A 16 x 16 one is brought to 32 x 32 with both planes.
+    const Icon small = extractAll(iconFile({dib(16, 16, 1)})).icons.value(0);
+    QVERIFY(!small.hasColour());
+    QCOMPARE(small.mask.size(), QSize(32, 64));
+    QCOMPARE(small.source.width, 16);
+}
+
+void IconExtractTest::scaledToStandardSize() {
+    // A 16 x 16 image of 2 x 2 blocks: every source pixel covers a 2 x 2 block
+    // of the result, whose inner pixels keep its colour and mask.
+    const QImage picture = testPicture(16, 16);
+    const QImage mask = testMask(16, 16);
+    const Icon icon = extractAll(iconFile({dib(picture, mask, 24)})).icons.value(0);
+    QCOMPARE(icon.source.width, 16);
+    QVERIFY(wellFormed(icon));
+    for (int y = 2; y < 30; y += 4) {
+        for (int x = 2; x < 30; x += 4) {
+            QCOMPARE(icon.mask.pixelIndex(x, y), mask.pixelIndex(x / 2, y / 2));
+            if (!mask.pixelIndex(x / 2, y / 2) &&
+                picture.pixel(x / 2, y / 2) == picture.pixel(x / 2 - 1, y / 2) &&
+                picture.pixel(x / 2, y / 2) == picture.pixel(x / 2, y / 2 - 1))
+                QCOMPARE(icon.colour.pixel(x, y), picture.pixel(x / 2, y / 2));
+        }
+    }
+}
+
+void IconExtractTest::pictureFitsCentred() {
+    // 64 x 32 becomes 32 x 16 in rows 8 to 23; a transparent pixel stays masked.
+    QImage wide = testPicture(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 8; ++x)
+            wide.setPixel(x, y, 0);
+    const Icon icon = extractAll(picture(wide, "png")).icons.value(0);
+    QCOMPARE(icon.source.format, IconSource::Format::Picture);
+    QCOMPARE(QSize(icon.source.width, icon.source.height), QSize(64, 32));
+    QVERIFY(wellFormed(icon));
+    for (int y = 0; y < 32; ++y) {
+        const bool inside = y >= 8 && y < 24;
+        QCOMPARE(icon.mask.pixelIndex(1, y), 1); // transparent in the picture
+        QCOMPARE(icon.mask.pixelIndex(20, y), inside ? 0 : 1);
+    }
+    // Tall pictures are centred across.
+    const Icon tall = extractAll(picture(testPicture(10, 40), "bmp")).icons.value(0);
+    QCOMPARE(tall.mask.pixelIndex(16, 16), 0);
+    QCOMPARE(tall.mask.pixelIndex(2, 16), 1);
+    QCOMPARE(tall.mask.pixelIndex(29, 16), 1);
+}
+
+void IconExtractTest::badEntriesSkippedGoodKept() {
+    PeBuilder pe;
+    pe.addIcon(numbered(1), {dib(16, 16, 4)});
+    pe.addGroup(numbered(2), groupDirectory({dib(20, 20, 4)}, {999})); // no such image
+    pe.addIcon(numbered(3), {dib(24, 24, 4)});
+    pe.addGroup(numbered(4), "\0\0\1\0");                            // directory cut short
+    pe.addIcon(numbered(5), {QByteArray(200, 'x'), dib(28, 28, 4)}); // one bad image
+    pe.addIcon(numbered(6), {dib(32, 32, 4).left(30)});              // only a bad image
+    pe.addIcon(numbered(7), {dib(36, 36, 4)});
+    QCOMPARE(sourceWidths(extractAll(pe.build())), (QList<int>{16, 24, 28, 36}));
+
+    // A group whose data entry points past the end is skipped the same way.
+    PeBuilder broken;
+    broken.addIcon(numbered(1), {dib(16, 16, 4)});
+    broken.addIcon(numbered(2), {dib(24, 24, 4)});
+    QByteArray bytes = broken.build();
+    put32(bytes, broken.layout().groupDataEntries[0], 0x7FFFFF00);
+    QCOMPARE(sourceWidths(extractAll(bytes)), QList<int>{24});
+
+    NeBuilder ne;
+    ne.addIcon(numbered(1), {dib(16, 16, 4)});
+    ne.addGroup(numbered(2), groupDirectory({dib(20, 20, 4)}, {77}));
+    ne.addIcon(numbered(3), {dib(24, 24, 4)});
+    QCOMPARE(sourceWidths(extractAll(ne.build())), (QList<int>{16, 24}));
+}
+
+void IconExtractTest::malformedFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("icons"); // how many icons must still come out
+
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("MZ alone") << QByteArray("MZ") << 0;
+    QTest::newRow("text") << QByteArray("just some words") << 0;
+
+    PeBuilder builder;
+    builder.addIcon(numbered(1), {dib(32, 32, 4)});
+    builder.addIcon(numbered(2), {dib(16, 16, 4)});
+    const QByteArray pe = builder.build();
+    const PeLayout layout = builder.layout();
+    auto patched = [&](qsizetype at, quint32 value, bool wide = true) {
+        QByteArray bytes = pe;
+        wide ? put32(bytes, at, value) : put16(bytes, at, quint16(value));
+        return bytes;
+    };
+    const qsizetype root = layout.resourceRoot;
+    const qsizetype groupTypeEntry = root + 16 + 8; // ICON (3) sorts before GROUP_ICON (14)
+    const quint32 groupTypeDirectory = get32(pe, groupTypeEntry + 4) & 0x7FFFFFFF;
+    QTest::newRow("PE header offset past the end") << patched(0x3C, 0xFFFFFFF0) << 0;
+    QTest::newRow("PE signature wrong") << patched(0x40, 0x00004550 + 1) << 0;
+    QTest::newRow("PE optional header magic unknown") << patched(0x58, 0x0107, false) << 0;
+    QTest::newRow("PE no resource directory") << patched(layout.resourceDataDirectory, 0) << 0;
+    QTest::newRow("PE resource address in no section")
+        << patched(layout.resourceDataDirectory, 0x90000000) << 0;
+    QTest::newRow("PE section data past the end")
+        << patched(layout.sectionTable + 20, 0xFFFFF000) << 0;
+    QTest::newRow("PE no sections") << patched(0x46, 0, false) << 0;
+    QTest::newRow("PE 65535 sections") << patched(0x46, 0xFFFF, false) << 2;
+    QTest::newRow("PE root claims 65535 entries twice, has two")
+        << patched(root + 12, 0xFFFFFFFF) << 2;
+    QTest::newRow("PE type directory loops to the root")
+        << patched(groupTypeEntry + 4, 0x80000000) << 0;
+    QTest::newRow("PE name directory loops to the type directory")
+        << patched(root + qsizetype(groupTypeDirectory) + 16 + 4, 0x80000000 | groupTypeDirectory)
+        << 1;
+    QTest::newRow("PE language entry points at a fourth level")
+        << patched(layout.groupLanguageEntries[0] + 4, 0x80000000) << 1;
+    QTest::newRow("PE group data size zero") << patched(layout.groupDataEntries[0] + 4, 0) << 1;
+    QTest::newRow("PE group data size huge")
+        << patched(layout.groupDataEntries[0] + 4, 0xFFFFFFFF) << 1;
+    QTest::newRow("PE group data address past the end")
+        << patched(layout.groupDataEntries[0], 0xFFFFFFF0) << 1;
+    QTest::newRow("PE group claims 65535 images")
+        << patched(layout.groupData[0] + 4, 0xFFFF, false) << 2;
+    QTest::newRow("PE group with no images") << patched(layout.groupData[0] + 4, 0, false) << 1;
+    QTest::newRow("PE group of cursor type") << patched(layout.groupData[0] + 2, 2, false) << 1;
+    QTest::newRow("PE group of the whole file")
+        << patched(layout.groupDataEntries[0] + 4, quint32(pe.size() - layout.groupData[0])) << 2;
+
+    NeBuilder neBuilder;
+    neBuilder.addIcon(numbered(1), {dib(32, 32, 4)});
+    const QByteArray ne = neBuilder.build();
+    const qsizetype table = neBuilder.resourceTable();
+    auto nePatched = [&](qsizetype at, quint16 value) {
+        QByteArray bytes = ne;
+        put16(bytes, at, value);
+        return bytes;
+    };
+    QTest::newRow("NE shift 40") << nePatched(table, 40) << 0;
+    QTest::newRow("NE shift 31") << nePatched(table, 31) << 0;
+    QTest::newRow("NE table offset past the end") << nePatched(0x40 + 0x24, 0xFFF0) << 0;
+    QTest::newRow("NE count 65535") << nePatched(table + 4, 0xFFFF) << 0;
+    QTest::newRow("NE image offset past the end") << nePatched(table + 10, 0xFFFF) << 0;
+    QTest::newRow("NE image length zero") << nePatched(table + 12, 0) << 0;
+    QTest::newRow("NE no terminating type") << ne.left(table + 8 + 12) << 0;
+
+    const QByteArray ico = iconFile({dib(32, 32, 4), dib(16, 16, 8)});
+    auto icoPatched = [&](qsizetype at, quint32 value) {
+        QByteArray bytes = ico;
+        put32(bytes, at, value);
+        return bytes;
+    };
+    const qsizetype firstImage = get32(ico, 6 + 12);
+    QTest::newRow("ICO count zero") << QByteArray("\0\0\1\0\0\0", 6) << 0;
+    QTest::newRow("ICO count 65535, two entries") << icoPatched(4, 0xFFFF) << 1;
+    QTest::newRow("ICO offset past the end") << icoPatched(6 + 12, 0xFFFFFFF0) << 1;
+    QTest::newRow("ICO size huge") << icoPatched(6 + 8, 0xFFFFFFFF) << 1;
+    QTest::newRow("ICO size zero") << icoPatched(6 + 8, 0) << 1;
+    QTest::newRow("DIB width zero") << icoPatched(firstImage + 4, 0) << 1;
+    QTest::newRow("DIB width 100000") << icoPatched(firstImage + 4, 100000) << 1;
+    QTest::newRow("DIB height negative") << icoPatched(firstImage + 8, quint32(-64)) << 1;
+    QTest::newRow("DIB height huge") << icoPatched(firstImage + 8, 0x7FFFFFFF) << 1;
+    QTest::newRow("DIB depth 7") << icoPatched(firstImage + 14, 7) << 1;
+    QTest::newRow("DIB compressed") << icoPatched(firstImage + 16, 1) << 1;
+    QTest::newRow("DIB colours used huge") << icoPatched(firstImage + 32, 0xFFFFFFFF) << 1;
+    QTest::newRow("DIB header size huge") << icoPatched(firstImage, 0xFFFFFFF0) << 1;
+    QByteArray bigPng = png(8, 8);
+    put32(bigPng, 16, qToBigEndian<quint32>(100000));
+    QTest::newRow("PNG claims 100000 wide") << iconFile({bigPng}) << 0;
+    QTest::newRow("PNG cut after its header") << iconFile({png(32, 32).left(40)}) << 0;
+    QTest::newRow("PNG cut, DIB beside it")
+        << iconFile({png(32, 32).left(60), dib(16, 16, 4)}) << 1;
+
+    const QByteArray ani = aniFile({iconFile({dib(32, 32, 4)})});
+    QTest::newRow("ANI RIFF size huge") << [&] {
+        QByteArray b = ani;
+        put32(b, 4, 0xFFFFFFFF);
+        return b;
+    }() << 1;
+    QTest::newRow("ANI first chunk size huge") << [&] {
+        QByteArray b = ani;
+        put32(b, 16, 0xFFFFFFF0);
+        return b;
+    }() << 0;
+    QTest::newRow("ANI without frames") << [&] {
+        QByteArray b = ani;
+        b.replace("fram", "xxxx");
+        return b;
+    }() << 0;
+}
+
+void IconExtractTest::malformedFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, icons);
+    const Run run = extractAll(bytes);
+    QCOMPARE(run.icons.size(), icons);
+    QCOMPARE(run.end, icons ? ExtractStatus::NoSuchIcon : ExtractStatus::NotIconSource);
+    for (const Icon& icon : run.icons)
+        QVERIFY(wellFormed(icon));
+}
+
+void IconExtractTest::truncatedAnywhere_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("PE32") << threeIconPe(false);
+    QTest::newRow("PE32+") << threeIconPe(true);
+    QTest::newRow("NE") << threeIconNe(4);
+    QTest::newRow("ICO") << iconFile({dib(16, 16, 4), png(32, 32)});
+    QTest::newRow("ANI") << aniFile({iconFile({dib(16, 16, 8)})});
+}
+
+void IconExtractTest::truncatedAnywhere() {
+    // Cut at every length: through every header, table and image. Whatever
+    // remains gives a clean answer; the sanitizer build checks every read.
+    QFETCH(QByteArray, bytes);
+    const int total = int(extractAll(bytes).icons.size());
+    QVERIFY(total > 0);
+    for (qsizetype length = 0; length < bytes.size(); length += 7) {
+        const Run run = extractAll(bytes.left(length));
+        QVERIFY(run.icons.size() <= total);
+        QCOMPARE(run.end,
+                 run.icons.isEmpty() ? ExtractStatus::NotIconSource : ExtractStatus::NoSuchIcon);
+    }
+}
+
+void IconExtractTest::onlyRegularFiles() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.ico");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Nobody writes to the FIFO: opening it for reading would wait for ever.
+    QCOMPARE(extractIcon(fifo, 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(dir.path(), 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(dir.filePath("missing.exe"), 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon("/dev/zero", 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(QString(), 0).status, ExtractStatus::NotIconSource);
+}
+
+void IconExtractTest::changedFileIsReadAgain() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("changing.ico");
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write(iconFile({dib(16, 16, 4)}));
+    QCOMPARE(extractIcon(path, 0).icon.source.width, 16);
+    write(threeIconPe(false));
+    QCOMPARE(extractIcon(path, 1).icon.source.width, 48);
+    QCOMPARE(extractIcon(path, 0).icon.source.width, 32);
+    QFile::remove(path);
+    QCOMPARE(extractIcon(path, 0).status, ExtractStatus::NotIconSource);
+}
+
+QTEST_MAIN(IconExtractTest)
+#include "tst_iconextract.moc"

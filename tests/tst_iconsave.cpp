@@ -1,0 +1,186 @@
+#include "icons/caption.h"
+#include "icons/icofile.h"
+#include "icons/iconobject.h"
+#include "icons/iconsave.h"
+#include "platform/error.h"
+#include "platform/filewrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zendrilo;
+
+namespace {
+
+Icon colourIcon() {
+    Icon icon;
+    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
+    icon.colour.fill(0xFF65AACB);
+    icon.mask = QImage(32, 32, QImage::Format_Mono);
+    icon.mask.fill(0);
+    return icon;
+}
+
+Icon blackAndWhiteIcon() {
+    Icon icon;
+    icon.mask = QImage(32, 64, QImage::Format_Mono);
+    icon.mask.fill(0);
+    return icon;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString failureOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const PlatformError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class IconSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savesTheFileImage() {
+        QTemporaryDir dir;
+        IconObject object(colourIcon());
+        const QString path = dir.filePath("a.ico");
+        saveIcon(object, path);
+        QCOMPARE(contents(path), object.fileImage());
+        QCOMPARE(contents(path).size(), 766);
+        // Saving again, also over the first file, gives the same bytes.
+        saveIcon(object, path);
+        saveIcon(object, dir.filePath("b.ico"));
+        QCOMPARE(contents(path), object.fileImage());
+        QCOMPARE(contents(dir.filePath("b.ico")), object.fileImage());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ico", "b.ico"}));
+    }
+
+    void replacingKeepsPermissions() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.ico");
+        writeRaw(path, "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        IconObject object(colourIcon());
+        saveIcon(object, path);
+        QCOMPARE(contents(path), object.fileImage());
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, 0640u);
+    }
+
+    void savingThroughALinkWritesItsTarget() {
+        QTemporaryDir dir;
+        writeRaw(dir.filePath("target.ico"), "old");
+        QVERIFY(QFile::link(dir.filePath("target.ico"), dir.filePath("link.ico")));
+        IconObject object(colourIcon());
+        saveIcon(object, dir.filePath("link.ico"));
+        QVERIFY(QFileInfo(dir.filePath("link.ico")).isSymLink());
+        QCOMPARE(contents(dir.filePath("target.ico")), object.fileImage());
+    }
+
+    // Cases that need no special file system; a read-only file and a full
+    // disk are run by tst_cli in a mount namespace of their own.
+    void cannotCreate_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("blackAndWhite");
+        QTest::newRow("missing folder") << "missing/x.ico" << false;
+        QTest::newRow("a folder in the way") << "folder" << false;
+        QTest::newRow("a file used as folder") << "existing.ico/x.ico" << false;
+        QTest::newRow("name too long") << QString(300, u'n') + ".ico" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("read-only file, as a user") << "readonly.ico" << false;
+        QTest::newRow("target checked before the image") << "missing/x.ico" << true;
+    }
+    void cannotCreate() {
+        QFETCH(QString, name);
+        QFETCH(bool, blackAndWhite);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        writeRaw(dir.filePath("existing.ico"), "old");
+        writeRaw(dir.filePath("readonly.ico"), "old");
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("readonly.ico")).constData(), 0444) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0644) == 0);
+        if (name == "readonly.ico" && ::geteuid() == 0)
+            QSKIP("root writes read-only files; tst_cli uses a read-only mount instead");
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        IconObject object(blackAndWhite ? blackAndWhiteIcon() : colourIcon());
+        const QString path = dir.filePath(name);
+        QCOMPARE(failureOf([&] { saveIcon(object, path); }),
+                 QStringLiteral("Cannot create file ") + path);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        QCOMPARE(contents(dir.filePath("existing.ico")), QByteArray("old"));
+        QCOMPARE(contents(dir.filePath("readonly.ico")), QByteArray("old"));
+    }
+
+    void relativePathIsReportedInFull() {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        IconObject object(colourIcon());
+        const QString message = failureOf([&] { saveIcon(object, "missing/x.ico"); });
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(message, QStringLiteral("Cannot create file ") + dir.filePath("missing/x.ico"));
+    }
+
+    void blackAndWhiteLeavesTheFileAsItWas() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.ico");
+        writeRaw(path, "old");
+        IconObject object(blackAndWhiteIcon());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QCOMPARE(failureOf([&] { saveIcon(object, path); }),
+                     QStringLiteral("Bitmap image is not valid"));
+            QCOMPARE(contents(path), QByteArray("old"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({"old.ico"}));
+        }
+    }
+
+    void caption_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("12 characters whole") << "/x/explorer.exe" << 0 << "explorer.exe Icon 0";
+        QTest::newRow("13 characters whole") << "/x/calculate.exe" << 0 << "calculate.exe Icon 0";
+        QTest::newRow("14 characters cut") << "/x/calculator.exe" << 7 << "calculator.ex Icon 7";
+        QTest::newRow("long name")
+            << "C:\\Programme\\Verwaltungsprogramm.exe" << 65535 << "Verwaltungspr Icon 65535";
+        QTest::newRow("after a drive colon") << "C:shell.dll" << 3 << "shell.dll Icon 3";
+        QTest::newRow("umlauts count once")
+            << "/x/Größenänderung.exe" << 1 << "Größenänderun Icon 1";
+        // 12 ASCII characters, then a character outside the BMP: it is the
+        // 13th and stays whole.
+        QTest::newRow("surrogate pair not split")
+            << QStringLiteral("/x/abcdefghijkl\U0001F600z.ico") << 0
+            << QStringLiteral("abcdefghijkl\U0001F600 Icon 0");
+        QTest::newRow("empty base name") << "/x/" << 2 << " Icon 2";
+    }
+    void caption() {
+        QFETCH(QString, path);
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QCOMPARE(iconCaption(path, quint16(index)), caption);
+    }
+};
+
+QTEST_MAIN(IconSaveTest)
+#include "tst_iconsave.moc"

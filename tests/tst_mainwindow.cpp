@@ -1,0 +1,376 @@
+#include "app/unit1.h"
+#include "app/unit2.h"
+#include "app/unit3.h"
+#include "app/unit4.h"
+#include "app/unit5.h"
+#include "app/windowset.h"
+#include "controls/buttoncomps.h"
+#include "controls/cellgrid.h"
+#include "fixtures/iconfixtures.h"
+#include "icons/iconobject.h"
+#include "platform/errorbox.h"
+#include "platform/shellopen.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zendrilo;
+
+// Every entry point of the main window, driven for real, with the dialogs
+// and the shell replaced by recorders.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        setErrorBoxHandler([this](const QString& text) { errors.append(text); });
+        installDialogRunner();
+        setShellExecuteHandler([this](const ShellCall& call) { shellCalls.append(call); });
+        createWindows();
+        main = windows().Form1;
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    void cleanupTestCase() { destroyWindows(); }
+    void init() {
+        chosenFile.clear();
+        dialogs.clear();
+        shellCalls.clear();
+        errors.clear();
+    }
+    void cleanup() {
+        for (QWidget* window : windows().creationOrder.mid(1))
+            static_cast<SecondaryWindow*>(window)->closeWindow();
+        main->show();
+        QVERIFY(main->isEnabled());
+    }
+
+    // command: what one run of the entry point must do, once.
+    void commandTable_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("command");
+        const QStringList rows[] = {
+            {"menu:Extrahieren1", "dialog:Icon extrahieren"},
+            {"menu:Iconextrahieren3", "dialog:Icon extrahieren"},
+            {"key:Ctrl+O", "dialog:Icon extrahieren"},
+            {"menu:DateiTyphinzufgen1", "window:Form4"},
+            {"menu:DateiTyphinzufgen2", "window:Form4"},
+            {"key:Ctrl+D", "window:Form4"},
+            {"menu:Iconspeichern1", "dialog:Icon speichern"},
+            {"menu:Iconspeichern2", "dialog:Icon speichern"},
+            {"key:Ctrl+S", "dialog:Icon speichern"},
+            {"menu:Beenden1", "quit"},
+            {"menu:Optionen1", "window:Form5"},
+            {"menu:Optionen2", "window:Form5"},
+            {"key:F2", "window:Form5"},
+            {"menu:QuorvantWebseitebesuchen1", "shell:Form5:https://www.quorvant.example/"},
+            {"menu:Emailschicken1", "shell:Form5:mailto:info@quorvant.example"},
+            {"menu:EmailandenSupportschicken1", "shell:Form5:mailto:support@quorvant.example"},
+            {"menu:Hilfestarten1", "help"},
+            {"menu:Hilfe1", "help"},
+            {"key:F1", "help"},
+            {"menu:Systeminfo1", "window:Form3"},
+            {"menu:Info1", "window:Info"},
+            {"menu:Info3", "window:Info"},
+            {"button:ImageButton1", "dialog:Icon extrahieren"},
+            {"button:ImageButton4", "dialog:Icon speichern"},
+            {"button:ImageButton5", "window:Form4"},
+            {"button:ImageButton6", "window:Info"},
+            {"button:ImageButton7", "help"},
+            {"button:ImageButton8", "shell:Form5:mailto:support@quorvant.example"},
+            {"button:ImageButton9", "shell:Form5:https://www.quorvant.example/"},
+            {"button:ImageButton10", "shell:Form5:mailto:info@quorvant.example"},
+            {"button:ImageButton12", "quit"},
+        };
+        for (const QStringList& row : rows)
+            QTest::newRow(qPrintable(row[0])) << row[0] << row[1];
+    }
+    void commandTable() {
+        QFETCH(QString, entry);
+        QFETCH(QString, command);
+        run(entry);
+        const QString kind = command.section(QLatin1Char(':'), 0, 0);
+        const QString what = command.section(QLatin1Char(':'), 1);
+        QCOMPARE(dialogs, kind == "dialog" ? QStringList{what} : QStringList{});
+        QCOMPARE(main->isVisible(), kind != "quit");
+        for (QWidget* window : windows().creationOrder.mid(1))
+            QCOMPARE(window->isVisible(), kind == "window" && window->objectName() == what);
+        QCOMPARE(main->isEnabled(), kind != "window");
+        if (kind == "shell") {
+            QCOMPARE(shellCalls.size(), 1);
+            const ShellCall& call = shellCalls.first();
+            QCOMPARE(call.owner->objectName(), what.section(QLatin1Char(':'), 0, 0));
+            QCOMPARE(call.verb, QStringLiteral("open"));
+            QCOMPARE(call.target, what.section(QLatin1Char(':'), 1));
+            QVERIFY(call.parameters.isNull() && call.directory.isNull());
+            QCOMPARE(call.showCommand, 5);
+        } else if (kind == "help") {
+            QCOMPARE(shellCalls.size(), 1);
+            QCOMPARE(shellCalls.first().owner, main);
+            QVERIFY(QFile::exists(shellCalls.first().target));
+        } else {
+            QVERIFY(shellCalls.isEmpty());
+        }
+        QVERIFY(errors.isEmpty());
+    }
+
+    void sideButtonsPopUpTheirMenus_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("colours") << "ImageButton2"
+                                 << "PopupMenu8" << QPoint(141, 114);
+        QTest::newRow("grid lines") << "ImageButton3"
+                                    << "PopupMenu9" << QPoint(110, 146);
+    }
+    void sideButtonsPopUpTheirMenus() {
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        QFETCH(QPoint, offset);
+        auto* popup = main->findChild<QMenu*>(menu);
+        QAction* probe = popup->addAction(QStringLiteral("probe"));
+        // After the window has moved, the menu still opens beside its button.
+        main->move(main->pos() + QPoint(13, 7));
+        QTest::mouseClick(main->findChild<TImageButton*>(button), Qt::LeftButton);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->pos(), main->frameGeometry().topLeft() + offset);
+        QCOMPARE(main->Label1->text(), TForm1::restingStatusText());
+        popup->hide();
+        popup->removeAction(probe);
+        delete probe;
+    }
+
+    // Status line: what a left press shows and what the release leaves.
+    void statusLine_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("Beenden") << "ImageButton12"
+                                 << "Beendet Zendrilo.";
+        QTest::newRow("Webseite")
+            << "ImageButton9"
+            << "Öffnet die Quorvant-Webseite auf (Internet-Verbindung erforderlich).";
+        QTest::newRow("Neuer Dat.-Typ")
+            << "ImageButton5"
+            << "Fügt einen neuen Datei-Typ in die List von \"Icon extrahieren\" ein.";
+    }
+    void statusLine() {
+        QFETCH(QString, button);
+        QFETCH(QString, pressed);
+        auto* side = main->findChild<TImageButton*>(button);
+        const QPoint inside(5, 5);
+        // A right press changes nothing.
+        QTest::mousePress(side, Qt::RightButton, {}, inside);
+        QCOMPARE(main->Label1->text(), TForm1::restingStatusText());
+        QTest::mouseRelease(side, Qt::RightButton, {}, inside);
+        main->PopupMenu2->hide();
+        // Press, drag off, release outside: the text is back and nothing ran.
+        QTest::mousePress(side, Qt::LeftButton, {}, inside);
+        QCOMPARE(main->Label1->text(), pressed);
+        QTest::mouseMove(side, QPoint(-40, -40));
+        QTest::mouseRelease(side, Qt::LeftButton, {}, QPoint(-40, -40));
+        QCOMPARE(main->Label1->text(), TForm1::restingStatusText());
+        QVERIFY(main->isVisible());
+        QVERIFY(main->isEnabled());
+        QVERIFY(shellCalls.isEmpty());
+    }
+
+    void extractButtonShowsRestingTextDuringDialog() {
+        QTest::mouseClick(main->ImageButton1, Qt::LeftButton);
+        QCOMPARE(statusDuringDialog, TForm1::restingStatusText());
+    }
+
+    void rightClickOnGridOpensPopup() {
+        QWidget* viewport = main->StringGrid1->viewport();
+        QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(30, 30));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(30, 30));
+        QTRY_VERIFY(main->PopupMenu2->isVisible());
+        main->PopupMenu2->hide();
+    }
+
+    // Runs on a fresh grid: the placement counter belongs to the program.
+    void extraction() {
+        QTemporaryDir dir;
+        using namespace zendrilo::fixtures;
+        PeBuilder pe;
+        for (int i = 0; i < 3; ++i)
+            pe.addIcon(numbered(quint16(i + 1)), {dib(32, 32, 4)});
+        const QString fourteen = dir.filePath(QStringLiteral("calculator.exe"));
+        writeFile(fourteen, pe.build());
+        const QString thirteen = dir.filePath(QStringLiteral("calculate.exe"));
+        writeFile(thirteen, iconFile({dib(32, 32, 8)}));
+        const QString twelve = dir.filePath(QStringLiteral("explorer.exe"));
+        writeFile(twelve, iconFile({dib(16, 16, 24)}));
+        const QString none = dir.filePath(QStringLiteral("leer.txt"));
+        writeFile(none, "kein Icon");
+
+        CellGrid* grid = main->StringGrid1;
+        const int placedBefore = filledCells();
+        QCOMPARE(placedBefore, 0);
+
+        // Cancelled: nothing changes.
+        main->Extrahieren1Click();
+        QCOMPARE(filledCells(), 0);
+
+        chosenFile = fourteen;
+        main->Extrahieren1Click();
+        QCOMPARE(grid->text(0, 0), QStringLiteral("calculator.ex Icon 0"));
+        QCOMPARE(grid->text(2, 0), QStringLiteral("calculator.ex Icon 2"));
+        QCOMPARE(grid->currentColumn(), 2);
+
+        chosenFile = none;
+        main->Extrahieren1Click();
+        QCOMPARE(filledCells(), 3);
+        QCOMPARE(grid->currentColumn(), 2);
+
+        chosenFile = thirteen;
+        main->Extrahieren1Click();
+        QCOMPARE(grid->text(3, 0), QStringLiteral("calculate.exe Icon 0"));
+        chosenFile = twelve;
+        main->Extrahieren1Click();
+        QCOMPARE(grid->text(4, 0), QStringLiteral("explorer.exe Icon 0"));
+        QCOMPARE(filledCells(), 5);
+        QVERIFY(grid->object<IconObject>(4, 0));
+        QCOMPARE(grid->object<IconObject>(4, 0)->icon().width(), 32);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void saving() {
+        // Needs the icons of the extraction above.
+        QTemporaryDir dir;
+        CellGrid* grid = main->StringGrid1;
+        grid->setCurrentCell(1, 0);
+        const QString target = dir.filePath(QStringLiteral("gespeichert.ico"));
+
+        // Cancelled: nothing written.
+        main->Iconspeichern1Click();
+        QVERIFY(!QFile::exists(target));
+
+        chosenFile = target;
+        main->Iconspeichern1Click();
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), grid->object<IconObject>(1, 0)->fileImage());
+        QVERIFY(errors.isEmpty());
+
+        // A cell without an icon: a notice, nothing written.
+        grid->setCurrentCell(0, 7);
+        chosenFile = dir.filePath(QStringLiteral("leer.ico"));
+        main->Iconspeichern1Click();
+        QVERIFY(!QFile::exists(chosenFile));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(QStringLiteral("kein Icon")));
+
+        // A failure shows the error box and the program goes on.
+        errors.clear();
+        grid->setCurrentCell(1, 0);
+        chosenFile = dir.filePath(QStringLiteral("fehlt/x.ico"));
+        main->findChild<QAction*>(QStringLiteral("Iconspeichern1"))->trigger();
+        QCOMPARE(errors, QStringList{QStringLiteral("Cannot create file %1.").arg(chosenFile)});
+    }
+
+    // The one test that drives Qt's own dialog: the typed name gets "ICO".
+    void realSaveDialogAddsDefaultExtension() {
+        FileDialog::setRunner({});
+        QTemporaryDir dir;
+        FileDialog save(FileDialog::Kind::Save);
+        save.Title = QStringLiteral("Icon speichern");
+        save.Filter = QStringLiteral("Icon-Dateien (*.ico)|*.ico");
+        save.DefaultExt = QStringLiteral("ICO");
+        save.InitialDir = dir.path();
+        save.Options = FileDialog::OverwritePrompt | FileDialog::PathMustExist;
+        bool seen = false;
+        QTimer::singleShot(200, this, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(box->windowTitle(), QStringLiteral("Icon speichern"));
+            QCOMPARE(box->directory().absolutePath(), QDir(dir.path()).absolutePath());
+            auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("neu"));
+            QMetaObject::invokeMethod(box, "accept");
+        });
+        const bool confirmed = save.Execute(main);
+        installDialogRunner();
+        QVERIFY(seen);
+        QVERIFY(confirmed);
+        QCOMPARE(save.FileName, dir.filePath(QStringLiteral("neu.ICO")));
+    }
+
+    void shortcutsDeadWhileSecondaryWindowOpen() {
+        windows().Form5->openWindow();
+        for (const char* key : {"Ctrl+O", "Ctrl+S", "F1"})
+            run(QStringLiteral("key:") + key);
+        QVERIFY(dialogs.isEmpty());
+        QVERIFY(shellCalls.isEmpty());
+    }
+
+    void footerTexts() {
+        QCOMPARE(main->Label1->text(), QStringLiteral("Drücken Sie F1, um die Hilfe aufzurufen."));
+        QCOMPARE(main->Labelzeit->text(), QStringLiteral("00:00:00 Uhr"));
+        QTRY_VERIFY_WITH_TIMEOUT(main->Labelzeit->text() != QStringLiteral("00:00:00 Uhr"), 2500);
+        QVERIFY(main->Labelzeit->text().endsWith(QStringLiteral(" Uhr")));
+    }
+
+private:
+    void run(const QString& entry) {
+        const QString name = entry.section(QLatin1Char(':'), 1);
+        if (entry.startsWith(QLatin1String("menu:"))) {
+            auto* action = main->findChild<QAction*>(name);
+            QVERIFY2(action, qPrintable(name));
+            action->trigger();
+        } else if (entry.startsWith(QLatin1String("button:"))) {
+            auto* button = main->findChild<TImageButton*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(main->Label1->text(), TForm1::restingStatusText());
+        } else if (entry.startsWith(QLatin1String("key:"))) {
+            main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main));
+            QTest::keySequence(main, QKeySequence(name));
+        }
+    }
+
+    void installDialogRunner() {
+        FileDialog::setRunner([this](FileDialog& dialog) {
+            dialogs.append(dialog.Title);
+            // The status line while the dialog is on screen.
+            statusDuringDialog = main->Label1->text();
+            if (chosenFile.isEmpty())
+                return false;
+            dialog.FileName = chosenFile;
+            return true;
+        });
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    int filledCells() const {
+        int filled = 0;
+        const CellGrid* grid = main->StringGrid1;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                filled += grid->hasObject(column, row) ? 1 : 0;
+        return filled;
+    }
+
+    TForm1* main = nullptr;
+    QString chosenFile;
+    QString statusDuringDialog;
+    QStringList dialogs;
+    QList<ShellCall> shellCalls;
+    QStringList errors;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
