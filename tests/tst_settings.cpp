@@ -489,6 +489,7 @@ private slots:
             QProcess writer;
             writer.start(QCoreApplication::applicationFilePath(), {"--child", "forever"});
             QVERIFY(writer.waitForReadyRead(60000));
+            QVERIFY(writer.readAllStandardOutput().startsWith("ready=yes"));
             const int delay = QRandomGenerator::global()->bounded(30);
             QTest::qSleep(delay);
             writer.kill();

@@ -10,6 +10,7 @@
 // nothing and changes are refused, so nothing overwrites it unseen.
 
 #include "platform/error.h"
+#include "platform/filewrite.h"
 #include "platform/registry.h"
 #include "platform/registryformat.h"
 
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QThread>
 #include <functional>
 
@@ -72,16 +72,12 @@ Snapshot load(const QString& path) {
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // commit() would not notice a failed final flush and would replace the
-    // file with a short one: check every step ourselves.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
+    try {
+        writeFileAtomically(path, bytes);
+        return true;
+    } catch (const PlatformError&) {
         return false;
     }
-    return file.commit();
 }
 
 // Keeps a file that could not be parsed as "<name>.bad", under a name that
@@ -127,6 +123,11 @@ bool change(const std::function<Change(regfile::Key& root)>& apply) {
     if (!QDir().mkpath(storeFolder()))
         return false;
     QLockFile lock(path + QLatin1String(".lock"));
+    // A writer killed while creating the lock file leaves it empty, naming no
+    // process, and Qt would wait out the stale time. A live holder keeps a
+    // native lock on the file, which Qt checks before it removes a stale one,
+    // so a short stale time never takes a lock from a running writer.
+    lock.setStaleLockTime(1000);
     if (!lockStore(lock))
         return false;
     Snapshot snapshot = load(path);
