@@ -2,32 +2,34 @@
 // that back with our own reader and with Qt's, and compare with what the
 // palette rule says the pixels must become.
 
+#include "fuzzcheck.h"
 #include "icons/icofile.h"
 #include "platform/iconextract.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <cstdlib>
+#include <cstdio>
 
 using namespace zendrilo;
 
 namespace {
 
-[[noreturn]] void mismatch(const char* what) {
-    fprintf(stderr, "round trip mismatch: %s\n", what);
-    abort();
-}
-
 void check(bool ok, const char* what) {
-    if (!ok)
-        mismatch(what);
+    if (ok)
+        return;
+    std::fprintf(stderr, "round trip mismatch: %s\n", what);
+    std::abort();
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quiet();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArrayView input(data, qsizetype(size));
-    const Extracted first = extractIconFromBytes(input, 0);
+    const Extracted first = extractIconFromBytes(fuzz::bytes(data, size), 0);
     if (first.status != ExtractStatus::Found || !first.icon.hasColour())
         return 0;
     const Icon& icon = first.icon;

@@ -1,4 +1,5 @@
 #include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
 #include "icons/icofile.h"
 #include "icons/iconobject.h"
 #include "platform/iconextract.h"
@@ -42,17 +43,6 @@ Run runProgram(const QString& program, const QStringList& args) {
 
 Run runCli(const QStringList& args) {
     return runProgram(cli, args);
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // Pixel (x, y) is palette colour (x + y) % 16; the left column is masked.
@@ -116,14 +106,14 @@ private slots:
         // Readable by the other user of readOnlyFileAsAnotherUser.
         QVERIFY(QFile::setPermissions(inputs.path(), QFileDevice::Permissions(0x7755)));
         colourIco = input("sixteen.ico");
-        writeRaw(colourIco, iconFileImage(paletteIcon()));
+        QVERIFY(fixtures::writeFileBytes(colourIco, iconFileImage(paletteIcon())));
         // A 48 x 48 true-colour icon from Qt's own writer.
         QImage big(48, 48, QImage::Format_ARGB32);
         big.fill(0xFF3366CC);
         qtIco = input("truecolour-from-another-writer.ico");
         QVERIFY(big.save(qtIco, "ICO"));
         monoIco = input("mono.ico");
-        writeRaw(monoIco, monoIconFile());
+        QVERIFY(fixtures::writeFileBytes(monoIco, monoIconFile()));
         picture = input("picture.png");
         QImage wide(64, 32, QImage::Format_RGB32);
         wide.fill(Qt::red);
@@ -134,9 +124,9 @@ private slots:
         pe.addIcon(fixtures::numbered(1), {fixtures::dib(16, 16, 8)});
         pe.addIcon(fixtures::named("APP"), {fixtures::dib(48, 48, 32), fixtures::dib(32, 32, 4)});
         program = input("Verwaltungsprogramm.exe");
-        writeRaw(program, pe.build());
+        QVERIFY(fixtures::writeFileBytes(program, pe.build()));
         text = input("notes.txt");
-        writeRaw(text, "no icons in here\n");
+        QVERIFY(fixtures::writeFileBytes(text, "no icons in here\n"));
     }
 
     void helpAndVersion() {
@@ -279,13 +269,13 @@ private slots:
         Extracted extracted = extractIcon(qtIco, 0);
         QCOMPARE(extracted.status, ExtractStatus::Found);
         IconObject object(extracted.icon);
-        QCOMPARE(contents(target), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(target), object.fileImage());
         QImageReader reader(target, "ico");
         QCOMPARE(reader.read().size(), QSize(32, 32));
 
         // A 16-colour icon comes back byte for byte.
         QCOMPARE(runCli({"save", colourIco, "0", target}).status, 0);
-        QCOMPARE(contents(target), contents(colourIco));
+        QCOMPARE(fixtures::fileBytes(target), fixtures::fileBytes(colourIco));
     }
 
     void extractIcoAndPng() {
@@ -293,7 +283,7 @@ private slots:
         const QString out = dir.filePath("new/folder");
         QCOMPARE(runCli({"extract", colourIco, out}).status, 0);
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"sixteen.ico-0.ico"});
-        QCOMPARE(contents(out + "/sixteen.ico-0.ico"), contents(colourIco));
+        QCOMPARE(fixtures::fileBytes(out + "/sixteen.ico-0.ico"), fixtures::fileBytes(colourIco));
 
         QCOMPARE(runCli({"extract", colourIco, out, "--png"}).status, 0);
         const QImage png(out + "/sixteen.ico-0.png", "PNG");
@@ -322,9 +312,9 @@ private slots:
                  QStringList({"Verwaltungsprogramm.exe-0.ico", "Verwaltungsprogramm.exe-1.ico"}));
         for (int i = 0; i < 2; ++i) {
             IconObject object(extractIcon(program, quint16(i)).icon);
-            QCOMPARE(
-                contents(dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.ico").arg(i))),
-                object.fileImage());
+            QCOMPARE(fixtures::fileBytes(
+                         dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.ico").arg(i))),
+                     object.fileImage());
         }
         const Run png = runCli({"extract", program, dir.path(), "--png"});
         QCOMPARE(png.status, 0);
@@ -377,7 +367,7 @@ private slots:
         QFETCH(QStringList, command);
         QFETCH(QString, failedPath);
         QTemporaryDir dir;
-        writeRaw(dir.filePath("old.ico"), "old");
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("old.ico"), "old"));
         for (QString& arg : command)
             arg.replace("@in", colourIco).replace("@dir", dir.path());
         failedPath.replace("@dir", dir.path());
@@ -395,7 +385,7 @@ private slots:
         QCOMPARE(run->err, "zendrilo-cli: Cannot create file " + failedPath + "\n");
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"old.ico"});
-        QCOMPARE(contents(dir.filePath("old.ico")), QByteArray("old"));
+        QCOMPARE(fixtures::fileBytes(dir.filePath("old.ico")), QByteArray("old"));
     }
 
     // Root may write any file, so a read-only file in a writable folder is
@@ -409,7 +399,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
         const QString target = dir.filePath("old.ico");
-        writeRaw(target, "old");
+        QVERIFY(fixtures::writeFileBytes(target, "old"));
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                   QFileDevice::ReadOther));
         const Run run = runProgram(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
@@ -417,7 +407,7 @@ private slots:
         QCOMPARE(run.err, "zendrilo-cli: Cannot create file " + target + "\n");
         QCOMPARE(run.status, 3);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.ico"});
-        QCOMPARE(contents(target), QByteArray("old"));
+        QCOMPARE(fixtures::fileBytes(target), QByteArray("old"));
     }
 
     // A tiny file system filled to the last block. What is left on it is
@@ -445,11 +435,11 @@ private slots:
         if (!run)
             QSKIP("no mount namespace on this system");
         QCOMPARE(run->status, 0);
-        QCOMPARE(contents(report.filePath("status")), QByteArray("3\n"));
-        QCOMPARE(contents(report.filePath("err")),
+        QCOMPARE(fixtures::fileBytes(report.filePath("status")), QByteArray("3\n"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("err")),
                  QByteArray("zendrilo-cli: Stream write error\n"));
-        QCOMPARE(contents(report.filePath("listing")), QByteArray("filler\nold.ico\n"));
-        QCOMPARE(contents(report.filePath("old")), QByteArray("old"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("listing")), QByteArray("filler\nold.ico\n"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("old")), QByteArray("old"));
     }
 };
 
