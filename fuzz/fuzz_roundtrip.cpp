@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(again.status == ExtractStatus::Found, "our reader refuses the file");
     check(extractIconFromBytes(written, 1).status == ExtractStatus::NoSuchIcon, "second icon");
     const Icon& back = again.icon;
+    fuzz::check(back);
     check(back.hasColour() && back.width() == w && back.height() == h, "size read back");
     check(back.source.bits == 4 && back.source.width == w && back.source.height == h,
           "source read back");
