@@ -2,7 +2,7 @@
 // that back with our own reader and with Qt's, and compare with what the
 // palette rule says the pixels must become.
 
-#include "fuzzcheck.h"
+#include "fuzztarget.h"
 #include "icons/icofile.h"
 #include "platform/iconextract.h"
 
@@ -22,11 +22,6 @@ void check(bool ok, const char* what) {
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Extracted first = extractIconFromBytes(fuzz::bytes(data, size), 0);

@@ -33,7 +33,9 @@ void showErrorBox(const QString& message) {
     box.exec();
 }
 
-void setErrorBoxHandler(ErrorBoxHandler handler) { handlerSlot() = std::move(handler); }
+void setErrorBoxHandler(ErrorBoxHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 void guarded(const std::function<void()>& handler) {
     try {
