@@ -230,7 +230,7 @@ int run(const QStringList& args) {
         return usageError("no command given");
 
     const QString command = positional.takeFirst();
-    auto onlyOption = [&](const QString& allowed) -> std::optional<QString> {
+    auto otherOption = [&](const QString& allowed) -> std::optional<QString> {
         for (const QString& option : options) {
             if (option != allowed)
                 return option;
@@ -238,7 +238,7 @@ int run(const QStringList& args) {
         return std::nullopt;
     };
     const QString allowed = command == "list" ? "--json" : command == "extract" ? "--png" : "";
-    if (const auto unknown = onlyOption(allowed))
+    if (const auto unknown = otherOption(allowed))
         return usageError("unknown option " + *unknown);
     const bool flag = !options.isEmpty();
 
