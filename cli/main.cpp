@@ -13,14 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
-#include <vector>
 
 using namespace zendrilo;
 
@@ -89,31 +88,32 @@ QString formatName(IconSource::Format format) {
     return QString();
 }
 
-// Every icon of a file, index 0 upwards until the engine has none. The
-// engine parses the file once and keeps it, so this is linear.
-std::vector<Icon> allIcons(const QString& file) {
-    std::vector<Icon> icons;
+// Hands every icon of a file to use, index 0 upwards, until the engine has
+// none or use returns false; gives the number of icons handed over. One icon
+// is held at a time, and the engine parses the file once, so a file of
+// 65,536 icons costs linear time and little memory.
+int forEachIcon(const QString& file, const std::function<bool(quint16, const Icon&)>& use) {
+    int count = 0;
     for (int index = 0; index <= std::numeric_limits<quint16>::max(); ++index) {
-        Extracted extracted = extractIcon(file, quint16(index));
+        const Extracted extracted = extractIcon(file, quint16(index));
         if (extracted.status != ExtractStatus::Found)
             break;
-        icons.push_back(std::move(extracted.icon));
+        ++count;
+        if (!use(quint16(index), extracted.icon))
+            break;
     }
-    return icons;
+    return count;
 }
 
+// JSON goes out one object a line as the icons come, so a file of many
+// icons is never held as one document.
 int list(const QString& file, bool json) {
-    const std::vector<Icon> icons = allIcons(file);
-    if (icons.empty())
-        return noIcons(noIconsMessage(file));
-    QJsonArray array;
-    for (size_t i = 0; i < icons.size(); ++i) {
-        const Icon& icon = icons[i];
-        const QString caption = iconCaption(file, quint16(i));
+    const int count = forEachIcon(file, [&](quint16 index, const Icon& icon) {
+        const QString caption = iconCaption(file, index);
         const IconSource& source = icon.source;
         if (json) {
-            array.append(QJsonObject{
-                {"index", int(i)},
+            const QJsonObject object{
+                {"index", index},
                 {"caption", caption},
                 {"width", icon.width()},
                 {"height", icon.height()},
@@ -122,16 +122,21 @@ int list(const QString& file, bool json) {
                                        {"bits", source.bits},
                                        {"format", formatName(source.format)}}},
                 {"colour", icon.hasColour()},
-            });
-            continue;
+            };
+            out() << (index == 0 ? "[\n" : ",\n")
+                  << QJsonDocument(object).toJson(QJsonDocument::Compact);
+        } else {
+            out() << index << '\t' << caption << '\t' << icon.width() << 'x' << icon.height()
+                  << '\t' << source.width << 'x' << source.height << '\t' << source.bits << '\t'
+                  << formatName(source.format) << '\t' << (icon.hasColour() ? "colour" : "mono")
+                  << '\n';
         }
-        out() << i << '\t' << caption << '\t' << icon.width() << 'x' << icon.height() << '\t'
-              << source.width << 'x' << source.height << '\t' << source.bits << '\t'
-              << formatName(source.format) << '\t' << (icon.hasColour() ? "colour" : "mono")
-              << '\n';
-    }
+        return true;
+    });
+    if (count == 0)
+        return noIcons(noIconsMessage(file));
     if (json)
-        out() << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        out() << "\n]\n";
     return Done;
 }
 
@@ -163,30 +168,33 @@ QByteArray pngBytes(const Icon& icon) {
 // too. An icon that can't be held in 16 colours (black and white) is reported
 // and skipped, and the others are still written; the exit status says so.
 int extract(const QString& file, const QString& dir, bool png) {
-    const std::vector<Icon> icons = allIcons(file);
-    if (icons.empty())
-        return noIcons(noIconsMessage(file));
-    // A missing folder is made; one that can't be made fails on the first
-    // file with "Cannot create file".
-    QDir().mkpath(dir);
     const QString stem = QDir(dir).filePath(iconBaseName(file) + QLatin1Char('-'));
     int status = Done;
-    for (size_t i = 0; i < icons.size(); ++i) {
-        const QString target = stem + QString::number(i) + (png ? ".png" : ".ico");
+    const int count = forEachIcon(file, [&](quint16 index, const Icon& icon) {
+        // A missing folder is made; one that can't be made fails on the
+        // first file with "Cannot create file".
+        if (index == 0)
+            QDir().mkpath(dir);
+        const QString target = stem + QString::number(index) + (png ? ".png" : ".ico");
         try {
             if (png) {
-                writeFileAtomically(target, [&] { return pngBytes(icons[i]); });
+                writeFileAtomically(target, [&] { return pngBytes(icon); });
             } else {
-                IconObject object(icons[i]);
+                IconObject object(icon);
                 saveIcon(object, target);
             }
         } catch (const PlatformError& error) {
-            if (png || icons[i].hasColour())
-                return cannotWrite(error);
+            if (png || icon.hasColour()) {
+                status = cannotWrite(error);
+                return false;
+            }
             err() << "zendrilo-cli: " << target << ": " << error.message() << "\n";
             status = CannotWrite;
         }
-    }
+        return true;
+    });
+    if (count == 0)
+        return noIcons(noIconsMessage(file));
     return status;
 }
 
@@ -222,7 +230,7 @@ int run(const QStringList& args) {
         return usageError("no command given");
 
     const QString command = positional.takeFirst();
-    auto onlyOption = [&](const QString& allowed) -> std::optional<QString> {
+    auto otherOption = [&](const QString& allowed) -> std::optional<QString> {
         for (const QString& option : options) {
             if (option != allowed)
                 return option;
@@ -230,7 +238,7 @@ int run(const QStringList& args) {
         return std::nullopt;
     };
     const QString allowed = command == "list" ? "--json" : command == "extract" ? "--png" : "";
-    if (const auto unknown = onlyOption(allowed))
+    if (const auto unknown = otherOption(allowed))
         return usageError("unknown option " + *unknown);
     const bool flag = !options.isEmpty();
 

@@ -1,14 +1,9 @@
 // One stored icon image: DIB or PNG, probed, decoded and brought to size.
-#include "fuzzcheck.h"
+#include "fuzztarget.h"
 
 #include <cstdlib>
 
 using namespace zendrilo;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView image = fuzz::bytes(data, size);

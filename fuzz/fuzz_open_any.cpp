@@ -1,16 +1,11 @@
 // The whole extraction as the program runs it on a file of any kind: icon 0,
 // 1, 2, … until there is none.
-#include "fuzzcheck.h"
+#include "fuzztarget.h"
 #include "platform/iconextract.h"
 
 #include <cstdlib>
 
 using namespace zendrilo;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView file = fuzz::bytes(data, size);

@@ -2,7 +2,7 @@
 // that back with our own reader and with Qt's, and compare with what the
 // palette rule says the pixels must become.
 
-#include "fuzzcheck.h"
+#include "fuzztarget.h"
 #include "icons/icofile.h"
 #include "platform/iconextract.h"
 
@@ -23,11 +23,6 @@ void check(bool ok, const char* what) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Extracted first = extractIconFromBytes(fuzz::bytes(data, size), 0);
     if (first.status != ExtractStatus::Found || !first.icon.hasColour())
@@ -44,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(again.status == ExtractStatus::Found, "our reader refuses the file");
     check(extractIconFromBytes(written, 1).status == ExtractStatus::NoSuchIcon, "second icon");
     const Icon& back = again.icon;
+    fuzz::check(back);
     check(back.hasColour() && back.width() == w && back.height() == h, "size read back");
     check(back.source.bits == 4 && back.source.width == w && back.source.height == h,
           "source read back");

@@ -1,6 +1,10 @@
 #pragma once
 
+// Shared by the fuzz targets; each target's source includes it once, and it
+// defines the targets' common initialisation.
+
 #include "platform/icon.h"
+#include "platform/iconcontainer.h"
 #include "platform/icondecode.h"
 
 #include <QByteArrayView>
@@ -12,12 +16,6 @@ namespace zendrilo::fuzz {
 
 inline QByteArrayView bytes(const uint8_t* data, size_t size) {
     return QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size));
-}
-
-// libpng and the picture readers complain about every broken input; that is
-// expected here and would only slow the run.
-inline void quiet() {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
 // An icon handed out must keep the contract whatever the input was.
@@ -37,4 +35,22 @@ inline void check(const Icon& icon) {
         std::abort();
 }
 
+// Every icon of a parsed container, checked.
+inline void checkEveryIcon(const std::optional<IconContainer>& container, QByteArrayView file) {
+    if (!container)
+        return;
+    DecodeBudget budget(quint64(1) << 30);
+    for (size_t group = 0; group < container->groups.size(); ++group)
+        if (const std::optional<Icon> icon =
+                iconFromImages(groupImages(*container, file, group), budget))
+            check(*icon);
+}
+
 } // namespace zendrilo::fuzz
+
+// The picture readers complain about every broken input through Qt's log;
+// that is expected here and would only slow the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
