@@ -2,6 +2,7 @@
 // work, on the same engine and icon file writer as the windows.
 
 #include "icons/caption.h"
+#include "icons/extraction.h"
 #include "icons/iconobject.h"
 #include "icons/iconpicture.h"
 #include "icons/iconsave.h"
@@ -86,23 +87,6 @@ QString formatName(IconSource::Format format) {
         return QStringLiteral("picture");
     }
     return QString();
-}
-
-// Hands every icon of a file to use, index 0 upwards, until the engine has
-// none or use returns false; gives the number of icons handed over. One icon
-// is held at a time, and the engine parses the file once, so a file of
-// 65,536 icons costs linear time and little memory.
-int forEachIcon(const QString& file, const std::function<bool(quint16, const Icon&)>& use) {
-    int count = 0;
-    for (int index = 0; index <= std::numeric_limits<quint16>::max(); ++index) {
-        const Extracted extracted = extractIcon(file, quint16(index));
-        if (extracted.status != ExtractStatus::Found)
-            break;
-        ++count;
-        if (!use(quint16(index), extracted.icon))
-            break;
-    }
-    return count;
 }
 
 // JSON goes out one object a line as the icons come, so a file of many
