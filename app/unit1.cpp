@@ -329,6 +329,7 @@ void TForm1::Extrahieren1Click() {
     const QString path = OpenDialog1.FileName;
     zendrilo::forEachIcon(path, [this, &path](quint16 index, zendrilo::Icon icon) {
         placeIcon(*StringGrid1, zendrilo::iconCaption(path, index), std::move(icon));
+        return true;
     });
 }
 

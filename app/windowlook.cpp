@@ -1,5 +1,7 @@
 #include "app/windowlook.h"
 
+#include "platform/fonts.h"
+
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
@@ -48,7 +50,7 @@ void applyWindowLook(QWidget* window, const QString& caption, QSize clientSize,
     palette.setColor(QPalette::Window, Qt::white);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
-    window->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    window->setFont(classicFont(QStringLiteral("MS Sans Serif")));
 
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         // The client area is the central widget; the menu bar sits above it.

@@ -53,5 +53,3 @@ void BM_SaveKeptImage(benchmark::State& state) {
 BENCHMARK(BM_SaveKeptImage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

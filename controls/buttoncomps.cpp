@@ -49,7 +49,7 @@ void TImageButton::setBitmapUp(const QImage& picture) {
 
 void TImageButton::setBitmapDisabled(const QImage& picture) {
     disabledImage_ = opaqueCopy(picture);
-    if (!isEnabled() && !isEmpty(disabledImage_))
+    if (!enabledFlag() && !isEmpty(disabledImage_))
         resize(disabledImage_.size());
     paintNow();
 }
@@ -96,7 +96,7 @@ void TImageButton::paintEvent(QPaintEvent*) {
     const QImage* picture = &currentImage_;
     if (drawingOnce_)
         picture = drawingOnce_;
-    else if (!isEnabled() && !isEmpty(disabledImage_))
+    else if (!enabledFlag() && !isEmpty(disabledImage_))
         picture = &disabledImage_;
     if (!isEmpty(*picture))
         painter.drawImage(0, 0, *picture);
@@ -105,9 +105,9 @@ void TImageButton::paintEvent(QPaintEvent*) {
 void TImageButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         // Take the size of the picture now shown.
-        if (!isEnabled() && !isEmpty(disabledImage_))
+        if (!enabledFlag() && !isEmpty(disabledImage_))
             resize(disabledImage_.size());
-        else if (isEnabled() && !isEmpty(currentImage_))
+        else if (enabledFlag() && !isEmpty(currentImage_))
             resize(currentImage_.size());
     }
     QWidget::changeEvent(event);
@@ -142,7 +142,7 @@ void TImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TImageButton::press(QMouseEvent* event, bool canClick) {
     event->accept();
-    if (event->button() != Qt::LeftButton || !isEnabled())
+    if (event->button() != Qt::LeftButton || !enabledFlag())
         return;
     held_ = true;
     clickArmed_ = canClick;
@@ -180,7 +180,7 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
         // The click comes first: a dialog it opens runs while the current
         // picture is on screen, and OnMouseUp waits for it.
         paintNow();
-        if (isEnabled() && OnClick) {
+        if (enabledFlag() && OnClick) {
             // A modal dialog opened here makes the platform report the
             // pointer as gone; the picture stays until the release decides.
             clicking_ = true;
@@ -190,7 +190,7 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
             clicking_ = false;
         }
     }
-    if (!isEnabled())
+    if (!enabledFlag())
         return;
     if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
@@ -217,7 +217,7 @@ void TImageButton::leaveEvent(QEvent* event) {
 
 void TImageButton::pointerCrossed(bool entered) {
     pointerInside_ = entered;
-    if (!isEnabled())
+    if (!enabledFlag())
         return;
     showCurrent(entered ? overImage_ : normalImage_);
     if (const TNotifyEvent& handler = entered ? OnMouseEnter : OnMouseLeave)

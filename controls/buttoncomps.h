@@ -86,6 +86,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The button's own Enabled. A window disabled around it (a secondary
+    // window opened by its click) leaves it enabled, so its release still runs.
+    bool enabledFlag() const { return !testAttribute(Qt::WA_ForceDisabled); }
     void press(QMouseEvent* event, bool canClick);
     // Pointer entered (true) or left (false) the button.
     void pointerCrossed(bool entered);

@@ -1,5 +1,7 @@
 #include "controls/menuskin.h"
 
+#include "platform/fonts.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,7 +67,7 @@ int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget
 MenuSkin::MenuSkin() = default;
 
 QFont MenuSkin::menuFont() {
-    QFont font(QStringLiteral("Tahoma"), 8);
+    QFont font = classicFont(QStringLiteral("Tahoma"));
     font.setBold(true);
     return font;
 }

@@ -6,15 +6,16 @@
 
 namespace zendrilo {
 
-int forEachIcon(const QString& path, const std::function<void(quint16 index, Icon icon)>& take) {
+int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take) {
     constexpr int lastIndex = std::numeric_limits<quint16>::max();
     int count = 0;
     for (int index = 0; index <= lastIndex; ++index) {
         Extracted extracted = extractIcon(path, quint16(index));
         if (extracted.status != ExtractStatus::Found)
             break;
-        take(quint16(index), std::move(extracted.icon));
         ++count;
+        if (!take(quint16(index), std::move(extracted.icon)))
+            break;
     }
     return count;
 }

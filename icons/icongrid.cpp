@@ -1,6 +1,7 @@
 #include "icons/icongrid.h"
 
 #include "icons/iconobject.h"
+#include "platform/fonts.h"
 
 #include <QFont>
 #include <QPainter>
@@ -27,7 +28,7 @@ CellGrid* createStringGrid1(QWidget* parent) {
     grid->setBackgroundColour(Qt::white);
     grid->setFontColour(Qt::black);
     grid->setGridLineWidth(0);
-    grid->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    grid->setFont(zendrilo::classicFont(QStringLiteral("MS Sans Serif")));
     grid->setFocusPolicy(Qt::StrongFocus);
     grid->OnDrawCell = StringGrid1DrawCell;
     return grid;

@@ -23,8 +23,9 @@ namespace {
 void writeFileAtomically(const QString& path, const std::function<QByteArray()>& content) {
     if (path.isEmpty())
         cannotCreate(path);
-    // The rename underneath would replace a read-only file, or a FIFO, or a
-    // device; the platform refuses to open those for writing, and so do we.
+    // The rename underneath would put a regular file in the place of a FIFO or
+    // a device. A read-only file is refused here too, not left to QSaveFile's
+    // own check, so the rule holds whatever Qt does.
     const QFileInfo target(path);
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         cannotCreate(path);

@@ -40,6 +40,10 @@ inline constexpr quint64 maxResourceEntries = 0x100000;
 // Real icons hold a handful of images; more are not looked at.
 inline constexpr int maxImagesPerIcon = 256;
 
+// Where the header that an MZ file's e_lfanew points at starts, when it
+// carries this signature ("PE\0\0", "NE").
+std::optional<quint64> newExecutableHeader(QByteArrayView file, QByteArrayView signature);
+
 std::optional<IconContainer> parsePeResources(QByteArrayView file);
 std::optional<IconContainer> parseNeResources(QByteArrayView file);
 // ICO or CUR.

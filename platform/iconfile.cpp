@@ -51,6 +51,14 @@ std::optional<ByteSpan> findChunk(ByteReader& r, quint64 begin, quint64 end, QBy
 
 } // namespace
 
+std::optional<quint64> newExecutableHeader(QByteArrayView file, QByteArrayView signature) {
+    ByteReader r(file);
+    const quint64 header = r.u32(0x3C);
+    if (!r.matches(0, "MZ") || !r.matches(header, signature))
+        return {};
+    return header;
+}
+
 std::optional<IconContainer> parseIconFile(QByteArrayView file) {
     if (directoryCount(file, true) == 0)
         return {};

@@ -18,12 +18,11 @@ constexpr quint16 maxAlignmentShift = 31;
 // length, flags, ID, handle, usage), ended by a type ID of 0. Offsets and
 // lengths are in alignment units: the real byte offset is offset << shift.
 std::optional<IconContainer> parseNeResources(QByteArrayView file) {
+    const std::optional<quint64> header = newExecutableHeader(file, "NE");
+    if (!header)
+        return {};
+    const quint64 ne = *header;
     ByteReader r(file);
-    if (!r.matches(0, "MZ"))
-        return {};
-    const quint64 ne = r.u32(0x3C);
-    if (!r.matches(ne, "NE"))
-        return {};
     const quint64 table = ne + r.u16(ne + 0x24);
     const quint16 shift = r.u16(table);
     if (!r.ok() || shift > maxAlignmentShift)

@@ -88,12 +88,11 @@ private:
 } // namespace
 
 std::optional<IconContainer> parsePeResources(QByteArrayView file) {
+    const std::optional<quint64> header = newExecutableHeader(file, QByteArrayView("PE\0\0", 4));
+    if (!header)
+        return {};
+    const quint64 pe = *header;
     ByteReader r(file);
-    if (!r.matches(0, "MZ"))
-        return {};
-    const quint64 pe = r.u32(0x3C);
-    if (!r.matches(pe, QByteArrayView("PE\0\0", 4)))
-        return {};
     const quint16 sectionCount = r.u16(pe + 6);
     const quint16 optionalSize = r.u16(pe + 20);
     const quint64 optional = pe + 24;

@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(grid->backgroundColour(), QColor(Qt::white));
         QCOMPARE(grid->fontColour(), QColor(Qt::black));
         QCOMPARE(grid->font().family(), QString("MS Sans Serif"));
-        QCOMPARE(grid->font().pointSize(), 8);
+        QCOMPARE(grid->font().pixelSize(), 11);
         QCOMPARE(grid->focusPolicy(), Qt::StrongFocus);
         // 8 rows of 61 exceed the height; 5 columns of 109 fit the width.
         QVERIFY(grid->verticalScrollBar()->isVisible());

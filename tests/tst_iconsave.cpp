@@ -1,3 +1,4 @@
+#include "fixtures/testfiles.h"
 #include "icons/caption.h"
 #include "icons/icofile.h"
 #include "icons/iconobject.h"
@@ -32,17 +33,6 @@ Icon blackAndWhiteIcon() {
     return icon;
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QString failureOf(const std::function<void()>& run) {
     try {
         run();
@@ -63,24 +53,24 @@ private slots:
         IconObject object(colourIcon());
         const QString path = dir.filePath("a.ico");
         saveIcon(object, path);
-        QCOMPARE(contents(path), object.fileImage());
-        QCOMPARE(contents(path).size(), 766);
+        QCOMPARE(fixtures::fileBytes(path), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(path).size(), 766);
         // Saving again, also over the first file, gives the same bytes.
         saveIcon(object, path);
         saveIcon(object, dir.filePath("b.ico"));
-        QCOMPARE(contents(path), object.fileImage());
-        QCOMPARE(contents(dir.filePath("b.ico")), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(path), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(dir.filePath("b.ico")), object.fileImage());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ico", "b.ico"}));
     }
 
     void replacingKeepsPermissions() {
         QTemporaryDir dir;
         const QString path = dir.filePath("kept.ico");
-        writeRaw(path, "old");
+        QVERIFY(fixtures::writeFileBytes(path, "old"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
         IconObject object(colourIcon());
         saveIcon(object, path);
-        QCOMPARE(contents(path), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(path), object.fileImage());
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
         QCOMPARE(st.st_mode & 07777, 0640u);
@@ -88,12 +78,12 @@ private slots:
 
     void savingThroughALinkWritesItsTarget() {
         QTemporaryDir dir;
-        writeRaw(dir.filePath("target.ico"), "old");
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("target.ico"), "old"));
         QVERIFY(QFile::link(dir.filePath("target.ico"), dir.filePath("link.ico")));
         IconObject object(colourIcon());
         saveIcon(object, dir.filePath("link.ico"));
         QVERIFY(QFileInfo(dir.filePath("link.ico")).isSymLink());
-        QCOMPARE(contents(dir.filePath("target.ico")), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(dir.filePath("target.ico")), object.fileImage());
     }
 
     // Cases that need no special file system; a read-only file and a full
@@ -114,8 +104,8 @@ private slots:
         QFETCH(bool, blackAndWhite);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("folder"));
-        writeRaw(dir.filePath("existing.ico"), "old");
-        writeRaw(dir.filePath("readonly.ico"), "old");
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("existing.ico"), "old"));
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("readonly.ico"), "old"));
         QVERIFY(::chmod(QFile::encodeName(dir.filePath("readonly.ico")).constData(), 0444) == 0);
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0644) == 0);
         if (name == "readonly.ico" && ::geteuid() == 0)
@@ -127,8 +117,8 @@ private slots:
         QCOMPARE(failureOf([&] { saveIcon(object, path); }),
                  QStringLiteral("Cannot create file ") + path);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
-        QCOMPARE(contents(dir.filePath("existing.ico")), QByteArray("old"));
-        QCOMPARE(contents(dir.filePath("readonly.ico")), QByteArray("old"));
+        QCOMPARE(fixtures::fileBytes(dir.filePath("existing.ico")), QByteArray("old"));
+        QCOMPARE(fixtures::fileBytes(dir.filePath("readonly.ico")), QByteArray("old"));
     }
 
     void relativePathIsReportedInFull() {
@@ -144,12 +134,12 @@ private slots:
     void blackAndWhiteLeavesTheFileAsItWas() {
         QTemporaryDir dir;
         const QString path = dir.filePath("old.ico");
-        writeRaw(path, "old");
+        QVERIFY(fixtures::writeFileBytes(path, "old"));
         IconObject object(blackAndWhiteIcon());
         for (int attempt = 0; attempt < 2; ++attempt) {
             QCOMPARE(failureOf([&] { saveIcon(object, path); }),
                      QStringLiteral("Bitmap image is not valid"));
-            QCOMPARE(contents(path), QByteArray("old"));
+            QCOMPARE(fixtures::fileBytes(path), QByteArray("old"));
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                      QStringList({"old.ico"}));
         }

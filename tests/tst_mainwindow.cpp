@@ -6,6 +6,7 @@
 #include "app/windowset.h"
 #include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
+#include "controls/menuskin.h"
 #include "fixtures/iconfixtures.h"
 #include "icons/iconobject.h"
 #include "platform/errorbox.h"
@@ -309,6 +310,18 @@ private slots:
             run(QStringLiteral("key:") + key);
         QVERIFY(dialogs.isEmpty());
         QVERIFY(shellCalls.isEmpty());
+    }
+
+    void everyMenuSkinned() {
+        QList<QWidget*> menus{main->menuBar(), main->PopupMenu2, main->PopupMenu8,
+                              main->PopupMenu9};
+        for (QAction* action : main->menuBar()->actions())
+            menus.append(action->menu());
+        for (QWidget* menu : menus) {
+            QCOMPARE(menu->style(), static_cast<QStyle*>(MenuSkin::instance()));
+            QCOMPARE(menu->font().family(), QStringLiteral("Tahoma"));
+            QVERIFY(menu->font().bold());
+        }
     }
 
     void footerTexts() {

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(window->font().family(), QStringLiteral("MS Sans Serif"));
-        QCOMPARE(window->font().pointSize(), 8);
+        QCOMPARE(window->font().pixelSize(), 11);
     }
 
     // Steps: o = open, k = close by its button, x = close box, h = hand over

@@ -19,4 +19,10 @@ void registerWindowFonts() {
     }
 }
 
+QFont classicFont(const QString& family) {
+    QFont font(family);
+    font.setPixelSize(11);
+    return font;
+}
+
 } // namespace zendrilo

@@ -1,0 +1,56 @@
+#pragma once
+
+// Shared by the fuzz targets; each target's source includes it once, and it
+// defines the targets' common initialisation.
+
+#include "platform/icon.h"
+#include "platform/iconcontainer.h"
+#include "platform/icondecode.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+#include <cstdint>
+#include <cstdlib>
+
+namespace zendrilo::fuzz {
+
+inline QByteArrayView bytes(const uint8_t* data, size_t size) {
+    return QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// An icon handed out must keep the contract whatever the input was.
+inline void check(const Icon& icon) {
+    constexpr int s = standardIconSize;
+    bool good = icon.mask.format() == QImage::Format_Mono && icon.mask.width() == s;
+    if (!icon.hasColour()) {
+        good = good && icon.mask.height() == 2 * s;
+    } else {
+        good = good && icon.mask.height() == s && icon.colour.size() == QSize(s, s) &&
+               icon.colour.format() == QImage::Format_ARGB32;
+        for (int y = 0; good && y < s; ++y)
+            for (int x = 0; good && x < s; ++x)
+                good = (qAlpha(icon.colour.pixel(x, y)) == 0) == (icon.mask.pixelIndex(x, y) == 1);
+    }
+    if (!good)
+        std::abort();
+}
+
+// Every icon of a parsed container, checked.
+inline void checkEveryIcon(const std::optional<IconContainer>& container, QByteArrayView file) {
+    if (!container)
+        return;
+    DecodeBudget budget(quint64(1) << 30);
+    for (size_t group = 0; group < container->groups.size(); ++group)
+        if (const std::optional<Icon> icon =
+                iconFromImages(groupImages(*container, file, group), budget))
+            check(*icon);
+}
+
+} // namespace zendrilo::fuzz
+
+// The picture readers complain about every broken input through Qt's log;
+// that is expected here and would only slow the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}

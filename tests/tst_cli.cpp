@@ -1,0 +1,447 @@
+#include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
+#include "icons/icofile.h"
+#include "icons/iconobject.h"
+#include "platform/iconextract.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <unistd.h>
+
+using namespace zendrilo;
+
+namespace {
+
+const QString cli = QStringLiteral(ZENDRILO_BINARY_DIR "/cli/zendrilo-cli");
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(60000);
+    Run run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+Run runCli(const QStringList& args) {
+    return runProgram(cli, args);
+}
+
+// Pixel (x, y) is palette colour (x + y) % 16; the left column is masked.
+Icon paletteIcon() {
+    Icon icon;
+    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
+    icon.mask = QImage(32, 32, QImage::Format_Mono);
+    icon.mask.fill(0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb c = iconPalette[(x + y) % 16];
+            icon.colour.setPixel(x, y, x == 0 ? (c & 0xFFFFFF) : (c | 0xFF000000));
+            icon.mask.setPixel(x, y, x == 0 ? 1 : 0);
+        }
+    }
+    return icon;
+}
+
+// A 32 x 32 black-and-white icon file: the left 4 columns white, the rest
+// black, the right column transparent.
+QByteArray monoIconFile() {
+    QImage colour(32, 32, QImage::Format_RGB32);
+    colour.fill(Qt::black);
+    QImage mask(32, 32, QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 4; ++x)
+            colour.setPixel(x, y, 0xFFFFFFFF);
+        mask.setPixel(31, y, 1);
+    }
+    return fixtures::iconFile({fixtures::dib(colour, mask, 1)});
+}
+
+} // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir inputs;
+    QString colourIco, qtIco, monoIco, picture, text, program;
+
+    QString input(const QString& name) { return inputs.filePath(name); }
+
+    // Runs a shell script in a mount namespace of its own, so it can mount a
+    // read-only folder or a tiny file system even though root ignores file
+    // permissions. Empty when the system allows no such namespace.
+    std::optional<Run> inMountNamespace(const QString& script, const QStringList& args) {
+        const QString unshare = QStandardPaths::findExecutable("unshare");
+        if (unshare.isEmpty())
+            return std::nullopt;
+        // As a user, a user namespace of its own grants the mount rights.
+        const QString flags = ::geteuid() == 0 ? "-m" : "-rm";
+        if (runProgram(unshare, {flags, "true"}).status != 0)
+            return std::nullopt;
+        return runProgram(unshare, QStringList{flags, "sh", "-euc", script, "sh"} + args);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QFileInfo(cli).isExecutable());
+        // Readable by the other user of readOnlyFileAsAnotherUser.
+        QVERIFY(QFile::setPermissions(inputs.path(), QFileDevice::Permissions(0x7755)));
+        colourIco = input("sixteen.ico");
+        QVERIFY(fixtures::writeFileBytes(colourIco, iconFileImage(paletteIcon())));
+        // A 48 x 48 true-colour icon from Qt's own writer.
+        QImage big(48, 48, QImage::Format_ARGB32);
+        big.fill(0xFF3366CC);
+        qtIco = input("truecolour-from-another-writer.ico");
+        QVERIFY(big.save(qtIco, "ICO"));
+        monoIco = input("mono.ico");
+        QVERIFY(fixtures::writeFileBytes(monoIco, monoIconFile()));
+        picture = input("picture.png");
+        QImage wide(64, 32, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QVERIFY(wide.save(picture, "PNG"));
+        // Named icons come first, then IDs ascending.
+        fixtures::PeBuilder pe;
+        pe.addIcon(fixtures::numbered(7), {monoIconFile().mid(22)});
+        pe.addIcon(fixtures::numbered(1), {fixtures::dib(16, 16, 8)});
+        pe.addIcon(fixtures::named("APP"), {fixtures::dib(48, 48, 32), fixtures::dib(32, 32, 4)});
+        program = input("Verwaltungsprogramm.exe");
+        QVERIFY(fixtures::writeFileBytes(program, pe.build()));
+        text = input("notes.txt");
+        QVERIFY(fixtures::writeFileBytes(text, "no icons in here\n"));
+    }
+
+    void helpAndVersion() {
+        const Run version = runCli({"--version"});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("zendrilo-cli 2.0\n"));
+        const Run help = runCli({"--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("zendrilo-cli save FILE INDEX OUT.ico"));
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"show", "x.ico"};
+        QTest::newRow("list without a file") << QStringList{"list"};
+        QTest::newRow("list with two files") << QStringList{"list", "a", "b"};
+        QTest::newRow("--png belongs to extract") << QStringList{"list", "a", "--png"};
+        QTest::newRow("unknown option") << QStringList{"extract", "a", "d", "--bmp"};
+        QTest::newRow("index not a number") << QStringList{"save", "a", "x", "o.ico"};
+        QTest::newRow("index past 16 bits") << QStringList{"save", "a", "65536", "o.ico"};
+        QTest::newRow("negative index") << QStringList{"save", "a", "-1", "o.ico"};
+        QTest::newRow("save without target") << QStringList{"save", "a", "0"};
+        QTest::newRow("extract without folder") << QStringList{"extract", "a"};
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        const Run run = runCli(args);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.err.contains("Usage:"));
+    }
+
+    void noIcons_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("list of a text file") << QStringList{"list", "@notes.txt"};
+        QTest::newRow("list of a missing file") << QStringList{"list", "@missing.exe"};
+        QTest::newRow("list of a folder") << QStringList{"list", "@"};
+        QTest::newRow("save from a text file") << QStringList{"save", "@notes.txt", "0", "@o.ico"};
+        QTest::newRow("save past the last icon")
+            << QStringList{"save", "@sixteen.ico", "1", "@o.ico"};
+        QTest::newRow("extract from a text file") << QStringList{"extract", "@notes.txt", "@out"};
+    }
+    void noIcons() {
+        QFETCH(QStringList, args);
+        for (QString& arg : args)
+            arg.replace("@", inputs.path() + "/");
+        const QStringList before = QDir(inputs.path()).entryList(QDir::AllEntries);
+        const Run run = runCli(args);
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(run.err.endsWith('\n'));
+        QCOMPARE(QDir(inputs.path()).entryList(QDir::AllEntries), before);
+    }
+
+    void listLines_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("16 colours") << "sixteen.ico"
+                                    << "0\tsixteen.ico Icon 0\t32x32\t32x32\t4\tdib\tcolour";
+        QTest::newRow("48x48 true colour, caption cut")
+            << "truecolour-from-another-writer.ico"
+            << "0\ttruecolour-fr Icon 0\t32x32\t48x48\t32\tdib\tcolour";
+        QTest::newRow("black and white") << "mono.ico"
+                                         << "0\tmono.ico Icon 0\t32x32\t32x32\t1\tdib\tmono";
+    }
+    void listLines() {
+        QFETCH(QString, name);
+        QFETCH(QString, line);
+        const Run run = runCli({"list", input(name)});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, line + "\n");
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void listOfAProgramFile() {
+        const Run run = runCli({"list", program});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("0\tVerwaltungspr Icon 0\t32x32\t32x32\t4\tdib\tcolour\n"
+                                         "1\tVerwaltungspr Icon 1\t32x32\t16x16\t8\tdib\tcolour\n"
+                                         "2\tVerwaltungspr Icon 2\t32x32\t32x32\t1\tdib\tmono\n"));
+        const QJsonArray json =
+            QJsonDocument::fromJson(runCli({"list", program, "--json"}).out.toUtf8()).array();
+        QCOMPARE(json.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(json[i]["index"].toInt(), i);
+            QCOMPARE(json[i]["caption"].toString(), QStringLiteral("Verwaltungspr Icon %1").arg(i));
+        }
+        QCOMPARE(json[1]["source"]["width"].toInt(), 16);
+        QCOMPARE(json[1]["source"]["bits"].toInt(), 8);
+        QCOMPARE(json[2]["colour"].toBool(true), false);
+    }
+
+    void listPicture() {
+        const Run run = runCli({"list", picture});
+        QCOMPARE(run.status, 0);
+        const QStringList fields = run.out.trimmed().split('\t');
+        QCOMPARE(fields.size(), 7);
+        QCOMPARE(fields[1], QStringLiteral("picture.png Icon 0"));
+        QCOMPARE(fields[2], QStringLiteral("32x32"));
+        QCOMPARE(fields[3], QStringLiteral("64x32"));
+        QCOMPARE(fields[5], QStringLiteral("picture"));
+    }
+
+    void listJson() {
+        const Run run = runCli({"list", qtIco, "--json"});
+        QCOMPARE(run.status, 0);
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY(doc.isArray());
+        QCOMPARE(doc.array().size(), 1);
+        const QJsonObject icon = doc.array().at(0).toObject();
+        QCOMPARE(icon.keys(),
+                 QStringList({"caption", "colour", "height", "index", "source", "width"}));
+        QCOMPARE(icon["index"].toInt(), 0);
+        QCOMPARE(icon["caption"].toString(), QStringLiteral("truecolour-fr Icon 0"));
+        QCOMPARE(icon["width"].toInt(), 32);
+        QCOMPARE(icon["height"].toInt(), 32);
+        QCOMPARE(icon["colour"].toBool(), true);
+        const QJsonObject source = icon["source"].toObject();
+        QCOMPARE(source["width"].toInt(), 48);
+        QCOMPARE(source["height"].toInt(), 48);
+        QCOMPARE(source["bits"].toInt(), 32);
+        QCOMPARE(source["format"].toString(), QStringLiteral("dib"));
+        QCOMPARE(QJsonDocument::fromJson(runCli({"list", monoIco, "--json"}).out.toUtf8())
+                     .array()
+                     .at(0)["colour"]
+                     .toBool(true),
+                 false);
+    }
+
+    void saveWritesWhatTheProgramSaves() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("saved.ico");
+        const Run run = runCli({"save", qtIco, "0", target});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        Extracted extracted = extractIcon(qtIco, 0);
+        QCOMPARE(extracted.status, ExtractStatus::Found);
+        IconObject object(extracted.icon);
+        QCOMPARE(fixtures::fileBytes(target), object.fileImage());
+        QImageReader reader(target, "ico");
+        QCOMPARE(reader.read().size(), QSize(32, 32));
+
+        // A 16-colour icon comes back byte for byte.
+        QCOMPARE(runCli({"save", colourIco, "0", target}).status, 0);
+        QCOMPARE(fixtures::fileBytes(target), fixtures::fileBytes(colourIco));
+    }
+
+    void extractIcoAndPng() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("new/folder");
+        QCOMPARE(runCli({"extract", colourIco, out}).status, 0);
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"sixteen.ico-0.ico"});
+        QCOMPARE(fixtures::fileBytes(out + "/sixteen.ico-0.ico"), fixtures::fileBytes(colourIco));
+
+        QCOMPARE(runCli({"extract", colourIco, out, "--png"}).status, 0);
+        const QImage png(out + "/sixteen.ico-0.png", "PNG");
+        QCOMPARE(png.size(), QSize(32, 32));
+        QVERIFY(png.hasAlphaChannel());
+        const Icon expected = paletteIcon();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                if (x == 0)
+                    QCOMPARE(qAlpha(png.pixel(x, y)), 0);
+                else
+                    QCOMPARE(png.pixel(x, y), expected.colour.pixel(x, y));
+            }
+        }
+    }
+
+    // The black-and-white icon can't be held in 16 colours: the others are
+    // written all the same, and the exit status tells.
+    void extractProgramFile() {
+        QTemporaryDir dir;
+        const Run ico = runCli({"extract", program, dir.path()});
+        QCOMPARE(ico.status, 3);
+        QCOMPARE(ico.err, "zendrilo-cli: " + dir.filePath("Verwaltungsprogramm.exe-2.ico") +
+                              ": Bitmap image is not valid\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Verwaltungsprogramm.exe-0.ico", "Verwaltungsprogramm.exe-1.ico"}));
+        for (int i = 0; i < 2; ++i) {
+            IconObject object(extractIcon(program, quint16(i)).icon);
+            QCOMPARE(fixtures::fileBytes(
+                         dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.ico").arg(i))),
+                     object.fileImage());
+        }
+        const Run png = runCli({"extract", program, dir.path(), "--png"});
+        QCOMPARE(png.status, 0);
+        for (int i = 0; i < 3; ++i) {
+            const QImage read(
+                dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.png").arg(i)));
+            QCOMPARE(read.size(), QSize(32, 32));
+        }
+    }
+
+    void extractBlackAndWhite() {
+        QTemporaryDir dir;
+        const Run ico = runCli({"extract", monoIco, dir.path()});
+        QCOMPARE(ico.status, 3);
+        QVERIFY(ico.err.contains("Bitmap image is not valid"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const Run save = runCli({"save", monoIco, "0", dir.filePath("x.ico")});
+        QCOMPARE(save.status, 3);
+        QCOMPARE(save.err, QStringLiteral("zendrilo-cli: Bitmap image is not valid\n"));
+
+        QCOMPARE(runCli({"extract", monoIco, dir.path(), "--png"}).status, 0);
+        const QImage png(dir.filePath("mono.ico-0.png"), "PNG");
+        QCOMPARE(png.pixel(0, 0), 0xFFFFFFFF);
+        QCOMPARE(png.pixel(4, 0), 0xFF000000);
+        QCOMPARE(qAlpha(png.pixel(31, 5)), 0);
+    }
+
+    void cannotCreateInAMissingFolder() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("missing/x.ico");
+        const Run run = runCli({"save", colourIco, "0", target});
+        QCOMPARE(run.status, 3);
+        QCOMPARE(run.err, "zendrilo-cli: Cannot create file " + target + "\n");
+        QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // The folder is bound onto itself read-only in a namespace of its own, so
+    // the test sees afterwards what the program left in it.
+    void readOnlyTarget_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("failedPath");
+        QTest::newRow("save over an existing file")
+            << QStringList{"save", "@in", "0", "@dir/old.ico"} << "@dir/old.ico";
+        QTest::newRow("save a new file")
+            << QStringList{"save", "@in", "0", "@dir/new.ico"} << "@dir/new.ico";
+        QTest::newRow("extract as png")
+            << QStringList{"extract", "@in", "@dir", "--png"} << "@dir/sixteen.ico-0.png";
+    }
+    void readOnlyTarget() {
+        QFETCH(QStringList, command);
+        QFETCH(QString, failedPath);
+        QTemporaryDir dir;
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("old.ico"), "old"));
+        for (QString& arg : command)
+            arg.replace("@in", colourIco).replace("@dir", dir.path());
+        failedPath.replace("@dir", dir.path());
+
+        const auto run = inMountNamespace(
+            R"(dir=$1; shift
+               mount --bind "$dir" "$dir"
+               mount -o remount,ro,bind "$dir"
+               exec "$@")",
+            QStringList{dir.path(), cli} + command);
+        if (!run)
+            QSKIP("no mount namespace on this system; tst_iconsave covers a read-only file as a "
+                  "user");
+        QCOMPARE(run->status, 3);
+        QCOMPARE(run->err, "zendrilo-cli: Cannot create file " + failedPath + "\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"old.ico"});
+        QCOMPARE(fixtures::fileBytes(dir.filePath("old.ico")), QByteArray("old"));
+    }
+
+    // Root may write any file, so a read-only file in a writable folder is
+    // saved over by another user. Replacing it by a rename would succeed.
+    void readOnlyFileAsAnotherUser() {
+        if (::geteuid() != 0)
+            QSKIP("tst_iconsave saves over a read-only file as this user");
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is missing");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        const QString target = dir.filePath("old.ico");
+        QVERIFY(fixtures::writeFileBytes(target, "old"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+        const Run run = runProgram(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                             cli, "save", colourIco, "0", target});
+        QCOMPARE(run.err, "zendrilo-cli: Cannot create file " + target + "\n");
+        QCOMPARE(run.status, 3);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.ico"});
+        QCOMPARE(fixtures::fileBytes(target), QByteArray("old"));
+    }
+
+    // A tiny file system filled to the last block. What is left on it is
+    // listed into the test's own folder before the namespace goes away.
+    void fullDisk_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("over an existing file") << "old.ico";
+        QTest::newRow("a new file") << "new.ico";
+    }
+    void fullDisk() {
+        QFETCH(QString, target);
+        QTemporaryDir report;
+        QTemporaryDir mountPoint;
+        const auto run = inMountNamespace(
+            R"(mnt=$1 report=$2 cli=$3 in=$4 target=$5
+               mount -t tmpfs -o size=64k tmpfs "$mnt"
+               printf old > "$mnt/old.ico"
+               dd if=/dev/zero of="$mnt/filler" bs=4096 2>/dev/null || true
+               status=0
+               "$cli" save "$in" 0 "$mnt/$target" 2>"$report/err" || status=$?
+               echo $status > "$report/status"
+               ls -A "$mnt" > "$report/listing"
+               cat "$mnt/old.ico" > "$report/old")",
+            {mountPoint.path(), report.path(), cli, colourIco, target});
+        if (!run)
+            QSKIP("no mount namespace on this system");
+        QCOMPARE(run->status, 0);
+        QCOMPARE(fixtures::fileBytes(report.filePath("status")), QByteArray("3\n"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("err")),
+                 QByteArray("zendrilo-cli: Stream write error\n"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("listing")), QByteArray("filler\nold.ico\n"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("old")), QByteArray("old"));
+    }
+};
+
+QTEST_MAIN(CliTest)
+#include "tst_cli.moc"
