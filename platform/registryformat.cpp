@@ -1,5 +1,6 @@
 #include "platform/registryformat.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
@@ -38,7 +39,9 @@ std::optional<QString> decode(const QByteArray& bytes) {
     }
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder(view);
-    if (decoder.hasError())
+    // Unpaired surrogates of a UTF-16 file would not survive being written
+    // back as UTF-8.
+    if (decoder.hasError() || !text.isValidUtf16())
         return std::nullopt;
     return text;
 }
@@ -215,6 +218,95 @@ std::optional<QStringList> parseKeyPath(QStringView path) {
     return names;
 }
 
+// Builds the tree of a whole file with hashed names, so that a file of many
+// keys or values in any order costs no more than sorting them once.
+class TreeBuilder {
+public:
+    TreeBuilder() { nodes_.emplace_back(); }
+
+    size_t ensureKey(const QStringList& path) {
+        size_t node = 0;
+        for (const QString& name : path) {
+            const QString folded = name.toCaseFolded();
+            const auto it = nodes_[node].children.constFind(folded);
+            if (it != nodes_[node].children.constEnd()) {
+                node = *it;
+                continue;
+            }
+            const size_t child = nodes_.size();
+            nodes_.emplace_back();
+            nodes_.back().name = name;
+            nodes_[node].children.insert(folded, child);
+            node = child;
+        }
+        return node;
+    }
+
+    // What was below stays in the list, out of reach.
+    void removeKey(const QStringList& path) {
+        size_t node = 0;
+        for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+            const auto it = nodes_[node].children.constFind(path.at(i).toCaseFolded());
+            if (it == nodes_[node].children.constEnd())
+                return;
+            node = *it;
+        }
+        nodes_[node].children.remove(path.last().toCaseFolded());
+    }
+
+    void setValue(size_t node, Value value) {
+        Node& key = nodes_[node];
+        const QString folded = value.name.toCaseFolded();
+        if (const auto it = key.valueSlots.constFind(folded); it != key.valueSlots.constEnd()) {
+            // The name keeps the case it was first written in.
+            key.values[*it]->type = value.type;
+            key.values[*it]->data = std::move(value.data);
+            return;
+        }
+        key.valueSlots.insert(folded, key.values.size());
+        key.values.emplace_back(std::move(value));
+    }
+
+    void removeValue(size_t node, const QString& name) {
+        Node& key = nodes_[node];
+        const auto it = key.valueSlots.constFind(name.toCaseFolded());
+        if (it == key.valueSlots.constEnd())
+            return;
+        key.values[*it].reset();
+        key.valueSlots.erase(it);
+    }
+
+    Key build() const { return build(0); }
+
+private:
+    struct Node {
+        QString name;
+        std::vector<std::optional<Value>> values; // empty where one was deleted
+        QHash<QString, size_t> valueSlots;        // folded name to place in values
+        QHash<QString, size_t> children;          // folded name to node
+    };
+
+    Key build(size_t node) const {
+        const Node& from = nodes_[node];
+        Key key;
+        key.name = from.name;
+        for (const std::optional<Value>& value : from.values) {
+            if (value)
+                key.values.push_back(*value);
+        }
+        std::vector<Key> subkeys;
+        subkeys.reserve(size_t(from.children.size()));
+        for (const size_t child : from.children)
+            subkeys.push_back(build(child));
+        std::sort(subkeys.begin(), subkeys.end(),
+                  [](const Key& a, const Key& b) { return lessName(a.name, b.name); });
+        key.subkeys = std::move(subkeys);
+        return key;
+    }
+
+    std::vector<Node> nodes_;
+};
+
 // --- writing -------------------------------------------------------------
 
 QString quote(const QString& text) {
@@ -309,19 +401,23 @@ Key* Key::subkey(const QString& name) {
     return const_cast<Key*>(std::as_const(*this).subkey(name));
 }
 
+namespace {
+// Where a subkey of that name is or would go.
+template <typename Keys> auto placeOf(Keys& subkeys, const QString& name) {
+    return std::lower_bound(subkeys.begin(), subkeys.end(), name,
+                            [](const Key& key, const QString& n) { return lessName(key.name, n); });
+}
+} // namespace
+
 const Key* Key::subkey(const QString& name) const {
-    const auto it =
-        std::lower_bound(subkeys.begin(), subkeys.end(), name,
-                         [](const Key& key, const QString& n) { return lessName(key.name, n); });
+    const auto it = placeOf(subkeys, name);
     if (it == subkeys.end() || !sameName(it->name, name))
         return nullptr;
     return &*it;
 }
 
 Key& Key::ensureSubkey(const QString& name) {
-    const auto it =
-        std::lower_bound(subkeys.begin(), subkeys.end(), name,
-                         [](const Key& key, const QString& n) { return lessName(key.name, n); });
+    const auto it = placeOf(subkeys, name);
     if (it != subkeys.end() && sameName(it->name, name))
         return *it;
     Key key;
@@ -355,15 +451,6 @@ void Key::setValue(Value value) {
         }
     }
     values.push_back(std::move(value));
-}
-
-bool Key::removeValue(const QString& name) {
-    const auto it = std::find_if(values.begin(), values.end(),
-                                 [&](const Value& v) { return sameName(v.name, name); });
-    if (it == values.end())
-        return false;
-    values.erase(it);
-    return true;
 }
 
 Key* Key::find(const QStringList& path) {
@@ -401,8 +488,8 @@ std::optional<Key> parse(const QByteArray& bytes) {
     if (lines.isEmpty() || lines.first().trimmed() != header)
         return std::nullopt;
 
-    Key root;
-    Key* section = nullptr; // none before the first section and after a deletion
+    TreeBuilder tree;
+    std::optional<size_t> section; // none before the first section and after a deletion
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -418,13 +505,10 @@ std::optional<Key> parse(const QByteArray& bytes) {
             if (!names)
                 return std::nullopt;
             if (deletion) {
-                if (Key* parent = root.find(names->first(names->size() - 1)))
-                    parent->removeSubkey(names->last());
-                section = nullptr;
+                tree.removeKey(*names);
+                section.reset();
             } else {
-                section = &root;
-                for (const QString& name : *names)
-                    section = &section->ensureSubkey(name);
+                section = tree.ensureKey(*names);
             }
             continue;
         }
@@ -442,11 +526,11 @@ std::optional<Key> parse(const QByteArray& bytes) {
         if (!parsed)
             return std::nullopt;
         if (parsed->value)
-            section->setValue(std::move(*parsed->value));
+            tree.setValue(*section, std::move(*parsed->value));
         else
-            section->removeValue(parsed->name);
+            tree.removeValue(*section, parsed->name);
     }
-    return root;
+    return tree.build();
 }
 
 QByteArray serialize(const Key& root) {

@@ -142,24 +142,40 @@ private slots:
         }
     }
 
-    void deletionLinesApply() {
+    // Lines that delete, values set again and keys in any order, as a
+    // person may have edited the file.
+    void editedFileReadsAsWritten() {
         writeFile(registryLocation(), fileHeader +
                                           "\n"
                                           "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
-                                          "\"Farbe\"=\"Rot\"\n"
                                           "\"Tray\"=\"Ja\"\n"
+                                          "\"Fehlt\"=-\n"
+                                          "\"Farbe\"=\"Rot\"\n"
                                           "\"Farbe\"=-\n"
-                                          "\n"
+                                          "\"Gitter\"=\"3\"\n"
+                                          "\"FARBE\"=\"Blau\"\n"
                                           "[HKEY_CURRENT_USER\\Software\\Alt\\Sub]\n"
                                           "\"X\"=\"1\"\n"
-                                          "\n"
                                           "[-HKEY_CURRENT_USER\\Software\\Alt]\n"
-                                          "");
-        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
-        QVERIFY(key);
-        QVERIFY(!key->queryValue("Farbe"));
-        QVERIFY(key->queryValue("Tray"));
+                                          "[HKEY_CURRENT_USER\\Software\\T\\c]\n"
+                                          "[HKEY_CURRENT_USER\\Software\\T\\B]\n"
+                                          "[HKEY_CURRENT_USER\\Software\\t\\a]\n");
+        const std::optional<regfile::Key> root = regfile::parse(readFile(registryLocation()));
+        QVERIFY(root);
+        const regfile::Key* config =
+            root->find({"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"});
+        QVERIFY(config);
+        QStringList values;
+        for (const regfile::Value& value : config->values)
+            values << value.name + "=" + registryStringText(value.data);
+        QCOMPARE(values, QStringList({"Tray=Ja", "Gitter=3", "FARBE=Blau"}));
         QVERIFY(!RegistryKey::open("Software\\Alt"));
+        const std::optional<RegistryKey> t = RegistryKey::open("Software\\T");
+        QVERIFY(t);
+        QCOMPARE(t->querySubkeyInfo()->count, 3);
+        QCOMPARE(t->subkeyName(0).value_or(QString()), QString("a"));
+        QCOMPARE(t->subkeyName(1).value_or(QString()), QString("B"));
+        QCOMPARE(t->subkeyName(2).value_or(QString()), QString("c"));
     }
 
     void unicodeFileWithByteOrderMarkIsRead_data() {
