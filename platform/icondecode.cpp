@@ -19,6 +19,15 @@ constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr int pngAllocationLimitMiB = 16;
 constexpr int pictureAllocationLimitMiB = 256;
 
+// What one decoding attempt costs from the budget: its output and input,
+// and never less than a small image, so that many tiny images cost too.
+quint64 decodeCost(quint64 bytes) {
+    return std::max<quint64>(bytes, 4096);
+}
+// Each probe of a stored image costs a little, so that a file whose groups
+// all list the same images many times ends.
+constexpr quint64 probeCost = 64;
+
 QImage newMask(int width, int height) {
     QImage mask(width, height, QImage::Format_Mono);
     if (mask.isNull())
@@ -140,17 +149,21 @@ IconSource pngInfo(ByteReader& r) {
     const quint32 height = r.be32(20);
     if (!r.ok() || width < 1 || height < 1 || width > maxPngSide || height > maxPngSide)
         return {};
-    // Every chunk up to IEND must be there: libpng is not handed a cut-short
-    // stream. Each step moves on by at least 12 bytes, so the walk ends.
+    return {int(width), int(height), 32, IconSource::Format::Png};
+}
+
+// Whether every chunk up to IEND is there: libpng is not handed a cut-short
+// stream. Each step moves on by at least 12 bytes, so the walk ends; its cost
+// is paid from the budget by the caller.
+bool pngComplete(ByteReader& r) {
     for (quint64 at = 8;;) {
         const quint64 length = r.be32(at);
         if (!r.ok() || !r.contains(at, 12 + length))
-            return {};
+            return false;
         if (r.matches(at + 4, "IEND"))
-            break;
+            return true;
         at += 12 + length;
     }
-    return {int(width), int(height), 32, IconSource::Format::Png};
 }
 
 std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget) {
@@ -167,7 +180,7 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
         const quint64 at = layout->tableOffset + i * 4;
         palette[i] = qRgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
     }
-    if (!r.ok() || !budget.take(quint64(w) * h * 4 + layout->andStride * h * 2))
+    if (!r.ok() || !budget.take(decodeCost(quint64(w) * h * 4 + layout->andStride * h * 2)))
         return {};
     const auto* pixels = reinterpret_cast<const uchar*>(xorBits.data());
     auto xorRow = [&](int y) { return pixels + (h - 1 - y) * layout->xorStride; };
@@ -253,7 +266,9 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
 std::optional<DecodedImage> decodePng(QByteArrayView data, DecodeBudget& budget) {
     ByteReader r(data);
     const IconSource info = pngInfo(r);
-    if (info.width == 0 || !budget.take(quint64(info.width) * info.height * 4))
+    if (info.width == 0 ||
+        !budget.take(decodeCost(quint64(info.width) * info.height * 4 + quint64(data.size()))) ||
+        !pngComplete(r))
         return {};
     QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
     QBuffer buffer(&bytes);
@@ -352,9 +367,12 @@ std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images,
     };
     std::vector<Candidate> candidates;
     candidates.reserve(images.size());
-    for (QByteArrayView data : images)
+    for (QByteArrayView data : images) {
+        if (!budget.take(probeCost))
+            break;
         if (const std::optional<IconSource> source = probeIconImage(data))
             candidates.push_back({data, *source});
+    }
     std::stable_sort(
         candidates.begin(), candidates.end(),
         [](const Candidate& a, const Candidate& b) { return preferredImage(a.source, b.source); });
@@ -405,7 +423,7 @@ std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, Dec
     reader.setAllocationLimit(pictureAllocationLimitMiB);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() ||
-        !budget.take(quint64(size.width()) * quint64(size.height()) * 4))
+        !budget.take(decodeCost(quint64(size.width()) * quint64(size.height()) * 4)))
         return {};
     QImage picture;
     if (!reader.read(&picture) || picture.isNull())

@@ -95,6 +95,7 @@ private slots:
     void alphaAndMask_data();
     void alphaAndMask();
     void blackAndWhiteIcons();
+    void scaledToStandardSize_data();
     void scaledToStandardSize();
     void pictureFitsCentred();
     void badEntriesSkippedGoodKept();
@@ -368,21 +369,36 @@ void IconExtractTest::blackAndWhiteIcons() {
     QCOMPARE(small.source.width, 16);
 }
 
+void IconExtractTest::scaledToStandardSize_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("16 up to 32") << 16;
+    QTest::newRow("48 down to 32") << 48;
+    QTest::newRow("64 down to 32") << 64;
+}
+
 void IconExtractTest::scaledToStandardSize() {
-    // A 16 x 16 image of 2 x 2 blocks: every source pixel covers a 2 x 2 block
-    // of the result, whose inner pixels keep its colour and mask.
-    const QImage picture = testPicture(16, 16);
-    const QImage mask = testMask(16, 16);
-    const Icon icon = extractAll(iconFile({dib(picture, mask, 24)})).icons.value(0);
-    QCOMPARE(icon.source.width, 16);
+    // A 4 x 4 board of plain squares, some transparent: at 32 x 32 the middle
+    // of each square keeps its colour and its mask exactly.
+    QFETCH(int, size);
+    const int square = size / 4;
+    QImage picture(size, size, QImage::Format_ARGB32);
+    QImage mask = testMask(size, size);
+    auto transparent = [](int sx, int sy) { return (sx + 2 * sy) % 3 == 0; };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            picture.setPixel(x, y, sixteenColours()[(x / square + 4 * (y / square)) % 16]);
+            mask.setPixel(x, y, transparent(x / square, y / square) ? 1 : 0);
+        }
+    }
+    const Icon icon = extractAll(iconFile({dib(picture, mask, 8)})).icons.value(0);
+    QCOMPARE(icon.source.width, size);
     QVERIFY(wellFormed(icon));
-    for (int y = 2; y < 30; y += 4) {
-        for (int x = 2; x < 30; x += 4) {
-            QCOMPARE(icon.mask.pixelIndex(x, y), mask.pixelIndex(x / 2, y / 2));
-            if (!mask.pixelIndex(x / 2, y / 2) &&
-                picture.pixel(x / 2, y / 2) == picture.pixel(x / 2 - 1, y / 2) &&
-                picture.pixel(x / 2, y / 2) == picture.pixel(x / 2, y / 2 - 1))
-                QCOMPARE(icon.colour.pixel(x, y), picture.pixel(x / 2, y / 2));
+    for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+            const int x = 8 * sx + 4, y = 8 * sy + 4;
+            QCOMPARE(icon.mask.pixelIndex(x, y), transparent(sx, sy) ? 1 : 0);
+            QCOMPARE(icon.colour.pixel(x, y) & 0xFFFFFF,
+                     sixteenColours()[(sx + 4 * sy) % 16] & 0xFFFFFF);
         }
     }
 }
@@ -502,6 +518,8 @@ void IconExtractTest::malformedFiles_data() {
     QTest::newRow("NE count 65535") << nePatched(table + 4, 0xFFFF) << 0;
     QTest::newRow("NE image offset past the end") << nePatched(table + 10, 0xFFFF) << 0;
     QTest::newRow("NE image length zero") << nePatched(table + 12, 0) << 0;
+    QTest::newRow("NE image length short: the group's byte count holds")
+        << nePatched(table + 12, 1) << 1;
     QTest::newRow("NE no terminating type") << ne.left(table + 8 + 12) << 0;
 
     const QByteArray ico = iconFile({dib(32, 32, 4), dib(16, 16, 8)});
