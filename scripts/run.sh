@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 zendrilo_install_missing
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENDRILO_TESTS=OFF -DZENDRILO_BENCH=OFF
-cmake --build build/release --target Zendrilo zendrilo-cli 2>/dev/null || cmake --build build/release --target Zendrilo
+cmake --build build/release -j "$(nproc)"
 exec build/release/app/Zendrilo
