@@ -62,6 +62,11 @@ int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget
                                                                           : Qt::TextHideMnemonic;
 }
 
+// A menu bar hands its items the action's own font, not the bar's.
+QFont menuBarFont(const QStyleOptionMenuItem* item, const QWidget* bar) {
+    return bar ? item->font.resolve(bar->font()) : item->font;
+}
+
 } // namespace
 
 MenuSkin::MenuSkin() = default;
@@ -154,7 +159,7 @@ void MenuSkin::drawControl(ControlElement element, const QStyleOption* option, Q
     if (element == CE_MenuBarItem) {
         if (selected)
             drawSelection(painter, rect, colours.highlight);
-        painter->setFont(item->font);
+        painter->setFont(menuBarFont(item, widget));
         painter->setPen(textColour);
         painter->drawText(rect, Qt::AlignCenter | textFlags, item->text);
         painter->restore();
@@ -221,7 +226,7 @@ QSize MenuSkin::sizeFromContents(ContentsType type, const QStyleOption* option, 
         return QSize(width, std::max({itemHeight, metrics.height() + 8, size.height()}));
     }
     if (type == CT_MenuBarItem && item) {
-        const QFontMetrics metrics(item->font);
+        const QFontMetrics metrics(menuBarFont(item, widget));
         return QSize(size.width() + 14, std::max(size.height(), metrics.height()) + 6);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
