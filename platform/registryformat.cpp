@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
+#include <limits>
 
 namespace zendrilo::regfile {
 
@@ -489,7 +490,10 @@ std::optional<Key> parse(const QByteArray& bytes) {
         return std::nullopt;
 
     TreeBuilder tree;
-    std::optional<size_t> section; // none before the first section and after a deletion
+    // None before the first section and after a deletion. A plain index, not
+    // an optional: g++ 12 at -O2 misreads the optional as uninitialised.
+    constexpr size_t noSection = std::numeric_limits<size_t>::max();
+    size_t section = noSection;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -506,7 +510,7 @@ std::optional<Key> parse(const QByteArray& bytes) {
                 return std::nullopt;
             if (deletion) {
                 tree.removeKey(*names);
-                section.reset();
+                section = noSection;
             } else {
                 section = tree.ensureKey(*names);
             }
@@ -520,15 +524,15 @@ std::optional<Key> parse(const QByteArray& bytes) {
             line.chop(1);
             line += lines.at(i).trimmed();
         }
-        if (!section)
+        if (section == noSection)
             return std::nullopt;
         std::optional<ValueLine> parsed = parseValueLine(line);
         if (!parsed)
             return std::nullopt;
         if (parsed->value)
-            tree.setValue(*section, std::move(*parsed->value));
+            tree.setValue(section, std::move(*parsed->value));
         else
-            tree.removeValue(*section, parsed->name);
+            tree.removeValue(section, parsed->name);
     }
     return tree.build();
 }
