@@ -238,6 +238,7 @@ private slots:
         QCOMPARE(filledCells(), 5);
         QVERIFY(grid->object<IconObject>(4, 0));
         QCOMPARE(grid->object<IconObject>(4, 0)->icon().width(), 32);
+
         QVERIFY(errors.isEmpty());
     }
 
@@ -273,6 +274,28 @@ private slots:
         chosenFile = dir.filePath(QStringLiteral("fehlt/x.ico"));
         main->findChild<QAction*>(QStringLiteral("Iconspeichern1"))->trigger();
         QCOMPARE(errors, QStringList{QStringLiteral("Cannot create file %1.").arg(chosenFile)});
+    }
+
+    // Runs after the five icons above and the save test.
+    void extractingALibrary() {
+        QTemporaryDir dir;
+        using namespace zendrilo::fixtures;
+        CellGrid* grid = main->StringGrid1;
+        QCOMPARE(filledCells(), 5);
+        // A library of 300 icons fills 60 more rows in one run, the last
+        // icon current and in view.
+        PeBuilder library;
+        for (int i = 0; i < 300; ++i)
+            library.addIcon(numbered(quint16(i + 1)), {dib(16, 16, 4)});
+        chosenFile = dir.filePath(QStringLiteral("bibliothek.dll"));
+        writeFile(chosenFile, library.build());
+        main->Extrahieren1Click();
+        QCOMPARE(grid->rowCount(), 61);
+        QCOMPARE(grid->currentColumn(), 4);
+        QCOMPARE(grid->currentRow(), 60);
+        QCOMPARE(grid->text(4, 60), QStringLiteral("bibliothek.dl Icon 299"));
+        QVERIFY(grid->topRow() <= 60 && grid->topRow() > 50);
+        QVERIFY(errors.isEmpty());
     }
 
     // The one test that drives Qt's own dialog: the typed name gets "ICO".
