@@ -78,12 +78,12 @@ QMenu* submenu(QMenu* parent, const char* name, const QString& caption, zendrilo
     return menu;
 }
 
-} // namespace
-
 const char* const openFilter =
     "Anwendungen (*.exe)|*.exe|Progr.-Bibliothek (*.dll)|*.dll|SYS-Dateien (*.sys)|*.sys|"
     "24-Bit-Bitmap (*.bmp)|*.bmp|GIF-Bild (*.gif)|*.gif|JPG-Bild (*.jpg)|*.jpg|"
     "Icon-Dateien (*.ico)|*.ico|Icon-Bibliothek (*.icl)|*.icl|Alle Dateien|*.*";
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
@@ -218,24 +218,23 @@ TImageButton* TForm1::sideButton(const char* name, QPoint at, const QString& hin
     button->setShowHint(true);
 
     button->OnMouseDown = [this, statusText](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                             int) {
-        Label1->setText(statusText);
-        Label1->adjustSize();
-    };
+                                             int) { showStatus(statusText); };
     button->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-        Label1->setText(restingStatusText());
-        Label1->adjustSize();
+        showStatus(restingStatusText());
     };
     button->OnClick = [this, command, restFirst](QObject*) {
         guarded([this, command, restFirst] {
-            if (restFirst) {
-                Label1->setText(restingStatusText());
-                Label1->adjustSize();
-            }
+            if (restFirst)
+                showStatus(restingStatusText());
             (this->*command)();
         });
     };
     return button;
+}
+
+void TForm1::showStatus(const QString& text) {
+    Label1->setText(text);
+    Label1->adjustSize();
 }
 
 void TForm1::buildMenus() {

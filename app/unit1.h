@@ -79,6 +79,7 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    void showStatus(const QString& text);
     TImageButton* sideButton(const char* name, QPoint at, const QString& hint,
                              const QString& statusText, void (TForm1::*command)(), bool restFirst);
     void FormCreate();
