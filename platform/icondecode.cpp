@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <string_view>
 
 namespace zendrilo {
 
@@ -433,7 +434,14 @@ std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, Dec
     Icon icon;
     icon.source.width = picture.width();
     icon.source.height = picture.height();
-    icon.source.bits = picture.hasAlphaChannel() ? 32 : picture.depth() <= 8 ? picture.depth() : 24;
+    // A palette picture counts by its palette, whether or not one entry is
+    // transparent; Qt hands every GIF over as 32-bit, but GIF has 8 at most.
+    if (std::string_view(format) == "gif")
+        icon.source.bits = 8;
+    else if (picture.depth() <= 8)
+        icon.source.bits = picture.depth();
+    else
+        icon.source.bits = picture.hasAlphaChannel() ? 32 : 24;
     icon.source.format = IconSource::Format::Picture;
 
     const QSize fit = picture.size().scaled(s, s, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));

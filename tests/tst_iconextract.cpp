@@ -418,6 +418,9 @@ void IconExtractTest::pictureFitsCentred() {
         QCOMPARE(icon.mask.pixelIndex(1, y), 1); // transparent in the picture
         QCOMPARE(icon.mask.pixelIndex(20, y), inside ? 0 : 1);
     }
+    QCOMPARE(icon.source.bits, 32);
+    QCOMPARE(extractAll(gif(testPicture(8, 8))).icons.value(0).source.bits, 8);
+    QCOMPARE(extractAll(picture(testPicture(8, 8), "jpeg")).icons.value(0).source.bits, 24);
     // Tall pictures are centred across.
     const Icon tall = extractAll(picture(testPicture(10, 40), "bmp")).icons.value(0);
     QCOMPARE(tall.mask.pixelIndex(16, 16), 0);
