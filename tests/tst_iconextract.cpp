@@ -216,11 +216,11 @@ void IconExtractTest::imageChoice() {
     QFETCH(QStringList, images);
     QFETCH(QString, chosen);
     QList<QByteArray> data;
-    for (const QString& spec : images) {
-        const QStringList parts = spec.section(' ', 0, 0).split('x');
+    for (const QString& entry : images) {
+        const QStringList parts = entry.section(' ', 0, 0).split('x');
         const int w = parts[0].toInt(), h = parts[1].toInt();
         QByteArray image = parts[2] == "p" ? png(w, h) : dib(w, h, parts[2].toInt());
-        if (spec.endsWith(" cut"))
+        if (entry.endsWith(" cut"))
             image.chop(image.size() / 2);
         data.append(image);
     }
