@@ -8,6 +8,7 @@
 #include "controls/cellgrid.h"
 #include "controls/menuskin.h"
 #include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
 #include "icons/iconobject.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
@@ -202,13 +203,13 @@ private slots:
         for (int i = 0; i < 3; ++i)
             pe.addIcon(numbered(quint16(i + 1)), {dib(32, 32, 4)});
         const QString fourteen = dir.filePath(QStringLiteral("calculator.exe"));
-        writeFile(fourteen, pe.build());
+        QVERIFY(writeFileBytes(fourteen, pe.build()));
         const QString thirteen = dir.filePath(QStringLiteral("calculate.exe"));
-        writeFile(thirteen, iconFile({dib(32, 32, 8)}));
+        QVERIFY(writeFileBytes(thirteen, iconFile({dib(32, 32, 8)})));
         const QString twelve = dir.filePath(QStringLiteral("explorer.exe"));
-        writeFile(twelve, iconFile({dib(16, 16, 24)}));
+        QVERIFY(writeFileBytes(twelve, iconFile({dib(16, 16, 24)})));
         const QString none = dir.filePath(QStringLiteral("leer.txt"));
-        writeFile(none, "kein Icon");
+        QVERIFY(writeFileBytes(none, "kein Icon"));
 
         CellGrid* grid = main->StringGrid1;
         const int placedBefore = filledCells();
@@ -255,9 +256,8 @@ private slots:
 
         chosenFile = target;
         main->Iconspeichern1Click();
-        QFile saved(target);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), grid->object<IconObject>(1, 0)->fileImage());
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(fixtures::fileBytes(target), grid->object<IconObject>(1, 0)->fileImage());
         QVERIFY(errors.isEmpty());
 
         // A cell without an icon: a notice, nothing written.
@@ -288,7 +288,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             library.addIcon(numbered(quint16(i + 1)), {dib(16, 16, 4)});
         chosenFile = dir.filePath(QStringLiteral("bibliothek.dll"));
-        writeFile(chosenFile, library.build());
+        QVERIFY(writeFileBytes(chosenFile, library.build()));
         main->Extrahieren1Click();
         QCOMPARE(grid->rowCount(), 61);
         QCOMPARE(grid->currentColumn(), 4);
@@ -383,12 +383,6 @@ private:
             dialog.FileName = chosenFile;
             return true;
         });
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
 
     int filledCells() const {

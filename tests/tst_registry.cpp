@@ -1,3 +1,4 @@
+#include "fixtures/testfiles.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/registryformat.h"
@@ -11,18 +12,6 @@
 using namespace zendrilo;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray dword(quint32 number) {
     QByteArray data(4, '\0');
@@ -81,7 +70,7 @@ private slots:
         const std::optional<RegistryKey> key = RegistryKey::create(testKey);
         QVERIFY(key);
         key->setString("Wert", text);
-        QVERIFY(readFile(registryLocation()).split('\n').contains(line));
+        QVERIFY(fixtures::fileBytes(registryLocation()).split('\n').contains(line));
         const std::optional<RegValue> value = key->queryValue("Wert");
         QVERIFY(value);
         QCOMPARE(value->type, RegType::Sz);
@@ -127,9 +116,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, type);
         QFETCH(QByteArray, data);
-        writeFile(registryLocation(), fileHeader +
-                                          "\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n" +
-                                          lines + "\n");
+        QVERIFY(fixtures::writeFileBytes(
+            registryLocation(),
+            fileHeader + "\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n" + lines + "\n"));
         const std::optional<RegistryKey> key = RegistryKey::open(testKey);
         QVERIFY(key);
         for (int pass = 0; pass < 2; ++pass) {
@@ -145,22 +134,23 @@ private slots:
     // Lines that delete, values set again and keys in any order, as a
     // person may have edited the file.
     void editedFileReadsAsWritten() {
-        writeFile(registryLocation(), fileHeader +
-                                          "\n"
-                                          "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
-                                          "\"Tray\"=\"Ja\"\n"
-                                          "\"Fehlt\"=-\n"
-                                          "\"Farbe\"=\"Rot\"\n"
-                                          "\"Farbe\"=-\n"
-                                          "\"Gitter\"=\"3\"\n"
-                                          "\"FARBE\"=\"Blau\"\n"
-                                          "[HKEY_CURRENT_USER\\Software\\Alt\\Sub]\n"
-                                          "\"X\"=\"1\"\n"
-                                          "[-HKEY_CURRENT_USER\\Software\\Alt]\n"
-                                          "[HKEY_CURRENT_USER\\Software\\T\\c]\n"
-                                          "[HKEY_CURRENT_USER\\Software\\T\\B]\n"
-                                          "[HKEY_CURRENT_USER\\Software\\t\\a]\n");
-        const std::optional<regfile::Key> root = regfile::parse(readFile(registryLocation()));
+        QVERIFY(fixtures::writeFileBytes(
+            registryLocation(), fileHeader + "\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
+                                             "\"Tray\"=\"Ja\"\n"
+                                             "\"Fehlt\"=-\n"
+                                             "\"Farbe\"=\"Rot\"\n"
+                                             "\"Farbe\"=-\n"
+                                             "\"Gitter\"=\"3\"\n"
+                                             "\"FARBE\"=\"Blau\"\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Alt\\Sub]\n"
+                                             "\"X\"=\"1\"\n"
+                                             "[-HKEY_CURRENT_USER\\Software\\Alt]\n"
+                                             "[HKEY_CURRENT_USER\\Software\\T\\c]\n"
+                                             "[HKEY_CURRENT_USER\\Software\\T\\B]\n"
+                                             "[HKEY_CURRENT_USER\\Software\\t\\a]\n"));
+        const std::optional<regfile::Key> root =
+            regfile::parse(fixtures::fileBytes(registryLocation()));
         QVERIFY(root);
         const regfile::Key* config =
             root->find({"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"});
@@ -197,14 +187,14 @@ private slots:
         } else {
             bytes = "\xEF\xBB\xBF" + text.toUtf8();
         }
-        writeFile(registryLocation(), bytes);
+        QVERIFY(fixtures::writeFileBytes(registryLocation(), bytes));
         const std::optional<RegistryKey> key = RegistryKey::open(testKey);
         QVERIFY(key);
         QCOMPARE(key->queryValue("Farbe")->data, registryStringData("Grün"));
         QCOMPARE(key->queryValue("Gitter")->type, RegType::Dword);
         // Written back as UTF-8 without a mark.
         key->setString("Tray", "Ja");
-        const QByteArray written = readFile(registryLocation());
+        const QByteArray written = fixtures::fileBytes(registryLocation());
         QVERIFY(written.startsWith(fileHeader));
         QVERIFY(written.contains("\"Farbe\"=\"Grün\"\n"));
     }
@@ -245,7 +235,7 @@ private slots:
         key->setString("Tray", "Ja");
         key->setString("Farbe", "Blau");
         RegistryKey::create("Software\\Quorvant\\Config\\Leer");
-        QCOMPARE(readFile(registryLocation()),
+        QCOMPARE(fixtures::fileBytes(registryLocation()),
                  fileHeader + "\n"
                               "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
                               "\"Farbe\"=\"Blau\"\n"
@@ -256,11 +246,11 @@ private slots:
     }
 
     void longHexWrapsAtEightyColumns() {
-        writeFile(registryLocation(), fileHeader + "[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:" +
-                                          QByteArray(100, '1').replace("11", "ab,").chopped(1) +
-                                          "\n");
+        QVERIFY(fixtures::writeFileBytes(
+            registryLocation(), fileHeader + "[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:" +
+                                    QByteArray(100, '1').replace("11", "ab,").chopped(1) + "\n"));
         RegistryKey::create("Software")->setString("A", "x");
-        const QByteArray written = readFile(registryLocation());
+        const QByteArray written = fixtures::fileBytes(registryLocation());
         for (const QByteArray& line : written.split('\n'))
             QVERIFY2(line.size() <= 80, line.constData());
         QCOMPARE(regfile::parse(written)->find({"HKEY_CURRENT_USER", "Software"})->value("B")->data,

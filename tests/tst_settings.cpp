@@ -1,4 +1,5 @@
 #include "app/unit1.h"
+#include "fixtures/testfiles.h"
 #include "platform/error.h"
 #include "platform/errorbox.h"
 #include "platform/registry.h"
@@ -31,20 +32,9 @@ const QByteArray configSection = "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config
 const QStringList configPath = {"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"};
 const QStringList makerPath = {"HKEY_CURRENT_USER", "Software", "Quorvant"};
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The settings file as it parses now; nothing when it does not.
 std::optional<regfile::Key> storedTree() {
-    return regfile::parse(readFile(registryLocation()));
+    return regfile::parse(fixtures::fileBytes(registryLocation()));
 }
 
 QString storeFolder() {
@@ -140,14 +130,14 @@ int childMain(int argc, char** argv) {
         if (mode == "full") {
             const bool corrupt = args.at(2) == "1";
             if (corrupt)
-                writeFile(registryLocation(), "kaputt");
+                fixtures::writeFileBytes(registryLocation(), "kaputt");
             else
                 WriteSetting("Farbe", "Rot");
-            const QByteArray old = readFile(registryLocation());
+            const QByteArray old = fixtures::fileBytes(registryLocation());
             if (!fillDisk(args.at(1) + "/Fueller", args.at(3).toInt()))
                 return 1;
             report("error", errorOf([] { WriteSetting("Farbe", QString(3000, 'B')); }));
-            report("intact", readFile(registryLocation()) == old ? "yes" : "no");
+            report("intact", fixtures::fileBytes(registryLocation()) == old ? "yes" : "no");
             report("files", filesInStoreFolder().join(','));
             return 0;
         }
@@ -163,12 +153,12 @@ int childMain(int argc, char** argv) {
         if (mode == "readonly") {
             if (args.at(2) == "1")
                 WriteSetting("Farbe", "Rot");
-            const QByteArray old = readFile(registryLocation());
+            const QByteArray old = fixtures::fileBytes(registryLocation());
             if (mount(nullptr, argv[3], nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
                 return 1;
             report("error", errorOf([] { WriteSetting("Farbe", "Blau"); }));
             report("read", ReadSetting("Farbe"));
-            report("intact", readFile(registryLocation()) == old ? "yes" : "no");
+            report("intact", fixtures::fileBytes(registryLocation()) == old ? "yes" : "no");
             return 0;
         }
     } catch (const PlatformError& error) {
@@ -318,7 +308,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, error);
-        QVERIFY(writeFile(registryLocation(), fileHeader + configSection + lines + "\n"));
+        QVERIFY(fixtures::writeFileBytes(registryLocation(),
+                                         fileHeader + configSection + lines + "\n"));
         QString read;
         QCOMPARE(errorOf([&] { read = ReadSetting(name); }), error);
         QCOMPARE(read, text);
@@ -352,7 +343,8 @@ private slots:
         QFETCH(QStringList, boxes);
         QVERIFY(QDir(folder->path()).mkdir("Desktop"));
         if (!lines.isEmpty())
-            QVERIFY(writeFile(registryLocation(), fileHeader + configSection + lines + "\n"));
+            QVERIFY(fixtures::writeFileBytes(registryLocation(),
+                                             fileHeader + configSection + lines + "\n"));
         TForm1 form;
         QCOMPARE(shownErrors, boxes);
         QCOMPARE(form.Labelfarbe->text(), farbe);
@@ -384,7 +376,7 @@ private slots:
         QFETCH(int, times);
         QFETCH(bool, makerKept);
         const QByteArray neighbour = "[HKEY_CURRENT_USER\\Software\\Nachbar]\n\"N\"=\"1\"\n";
-        QVERIFY(writeFile(registryLocation(), fileHeader + neighbour + sections));
+        QVERIFY(fixtures::writeFileBytes(registryLocation(), fileHeader + neighbour + sections));
         for (int i = 0; i < times; ++i)
             RemoveSettings();
         const std::optional<regfile::Key> tree = storedTree();
@@ -419,18 +411,18 @@ private slots:
     void corruptFileIsKeptAside() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, earlierCopy);
-        QVERIFY(writeFile(registryLocation(), bytes));
+        QVERIFY(fixtures::writeFileBytes(registryLocation(), bytes));
         const QString firstCopy = registryLocation() + ".bad";
         if (earlierCopy)
-            QVERIFY(writeFile(firstCopy, "alt"));
+            QVERIFY(fixtures::writeFileBytes(firstCopy, "alt"));
         QCOMPARE(ReadSetting("Tray"), QString());
         QCOMPARE(ReadSetting("Farbe"), QString());
         QVERIFY(storedTree());
         if (earlierCopy) {
-            QCOMPARE(readFile(firstCopy), QByteArray("alt"));
-            QCOMPARE(readFile(storeFolder() + "/registry.reg-2.bad"), bytes);
+            QCOMPARE(fixtures::fileBytes(firstCopy), QByteArray("alt"));
+            QCOMPARE(fixtures::fileBytes(storeFolder() + "/registry.reg-2.bad"), bytes);
         } else {
-            QCOMPARE(readFile(firstCopy), bytes);
+            QCOMPARE(fixtures::fileBytes(firstCopy), bytes);
         }
         WriteSetting("Farbe", "Rot");
         QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
@@ -462,7 +454,7 @@ private slots:
 
     void fileWithoutReadPermission() {
         WriteSetting("Farbe", "Rot");
-        const QByteArray old = readFile(registryLocation());
+        const QByteArray old = fixtures::fileBytes(registryLocation());
         // Everybody may enter the folders and write in the store's folder:
         // only the file's own permission, write but not read, stands in the way.
         const auto enter = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -476,7 +468,7 @@ private slots:
         QCOMPARE(child.facts.value("read"), QString());
         QCOMPARE(child.facts.value("error"), QString("Failed to set data for 'Farbe'"));
         QVERIFY(QFile::setPermissions(registryLocation(), QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(readFile(registryLocation()), old);
+        QCOMPARE(fixtures::fileBytes(registryLocation()), old);
         QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
     }
 
