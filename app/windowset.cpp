@@ -1,11 +1,11 @@
 #include "app/windowset.h"
 
-#include "app/unit1.h"
-#include "app/unit2.h"
-#include "app/unit3.h"
-#include "app/unit4.h"
-#include "app/unit5.h"
-#include "app/unit6.h"
+#include "app/mainwindow.h"
+#include "dialogs/aboutwindow.h"
+#include "dialogs/optionswindow.h"
+#include "dialogs/systeminfowindow.h"
+#include "icons/filetypewindow.h"
+#include "settings/gridlinewindow.h"
 
 namespace zendrilo {
 

@@ -1,7 +1,7 @@
 // Extraction of every icon of synthetic PE files with many icon groups, the
 // way the extraction command asks for them: index 0, 1, 2, … until none.
+#include "engine/extractionrun.h"
 #include "fixtures/iconfixtures.h"
-#include "platform/iconextract.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Building an icon's 16-colour file image, and saving it.
 
-#include "icons/icofile.h"
-#include "icons/iconobject.h"
-#include "icons/iconsave.h"
+#include "engine/icofile.h"
+#include "engine/iconobject.h"
+#include "engine/iconsave.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

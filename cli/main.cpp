@@ -1,16 +1,15 @@
 // zendrilo-cli: the program's extraction and saving for scripts and batch
 // work, on the same engine and icon file writer as the windows.
 
-#include "icons/caption.h"
-#include "icons/extraction.h"
-#include "icons/iconobject.h"
-#include "icons/iconpicture.h"
-#include "icons/iconsave.h"
+#include "engine/caption.h"
+#include "engine/extractionrun.h"
+#include "engine/iconobject.h"
+#include "engine/iconpicture.h"
+#include "engine/iconsave.h"
+#include "engine/imagebytes.h"
 #include "platform/error.h"
 #include "platform/filewrite.h"
-#include "platform/iconextract.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -140,12 +139,10 @@ int save(const QString& file, quint16 index, const QString& target) {
 }
 
 QByteArray pngBytes(const Icon& icon) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!iconPicture(icon).save(&buffer, "PNG"))
+    std::optional<QByteArray> bytes = encodeImage(iconPicture(icon));
+    if (!bytes)
         throw PlatformError(QStringLiteral("Stream write error"));
-    return bytes;
+    return std::move(*bytes);
 }
 
 // A write failure stops at once: the folder or the disk will refuse the rest

@@ -1,7 +1,7 @@
 // The whole extraction as the program runs it on a file of any kind: icon 0,
 // 1, 2, … until there is none.
+#include "engine/extractionrun.h"
 #include "fuzztarget.h"
-#include "platform/iconextract.h"
 
 #include <cstdlib>
 

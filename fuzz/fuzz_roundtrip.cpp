@@ -2,9 +2,9 @@
 // that back with our own reader and with Qt's, and compare with what the
 // palette rule says the pixels must become.
 
+#include "engine/extractionrun.h"
+#include "engine/icofile.h"
 #include "fuzztarget.h"
-#include "icons/icofile.h"
-#include "platform/iconextract.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -3,9 +3,9 @@
 // Shared by the fuzz targets; each target's source includes it once, and it
 // defines the targets' common initialisation.
 
-#include "platform/icon.h"
-#include "platform/iconcontainer.h"
-#include "platform/icondecode.h"
+#include "engine/icon.h"
+#include "engine/iconcontainer.h"
+#include "engine/icondecode.h"
 
 #include <QByteArrayView>
 #include <QtGlobal>

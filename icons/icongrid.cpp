@@ -1,6 +1,6 @@
 #include "icons/icongrid.h"
 
-#include "icons/iconobject.h"
+#include "engine/iconobject.h"
 #include "platform/fonts.h"
 
 #include <QFont>
@@ -9,8 +9,6 @@
 using zendrilo::CellGrid;
 
 namespace {
-qint32 programPlacements = 0;
-
 bool maskBit(const QImage& mask, int x, int y) {
     return (mask.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
 }
@@ -32,14 +30,6 @@ CellGrid* createStringGrid1(QWidget* parent) {
     grid->setFocusPolicy(Qt::StrongFocus);
     grid->OnDrawCell = StringGrid1DrawCell;
     return grid;
-}
-
-qint32 placedIconCount() {
-    return programPlacements;
-}
-
-void placeIcon(CellGrid& grid, const QString& caption, zendrilo::Icon icon) {
-    placeIcon(grid, programPlacements, caption, std::move(icon));
 }
 
 void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, zendrilo::Icon icon) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/cellgrid.h"
-#include "platform/icon.h"
+#include "engine/icon.h"
 
 #include <QString>
 
@@ -15,16 +15,13 @@ class QWidget;
 // the focus.
 zendrilo::CellGrid* createStringGrid1(QWidget* parent);
 
-// Icons placed since the program started. Never reset, so a later run of the
-// extraction appends after the icons already shown.
-qint32 placedIconCount();
-
 // Places one icon in the next cell, row by row, left to right: icon N goes
 // to column N mod C, row N div C, adding exactly one row when it is needed.
-// The cell gets the caption and an IconObject owning the icon, becomes the
-// current cell and is scrolled into view.
-void placeIcon(zendrilo::CellGrid& grid, const QString& caption, zendrilo::Icon icon);
-// The same with a counter of the caller's own instead of the program's.
+// placed counts the icons placed so far and is advanced; the program's
+// counter lives in its main window and is never reset, so a later run of the
+// extraction appends after the icons already shown. The cell gets the caption
+// and an IconObject owning the icon, becomes the current cell and is scrolled
+// into view.
 void placeIcon(zendrilo::CellGrid& grid, qint32& placed, const QString& caption,
                zendrilo::Icon icon);
 

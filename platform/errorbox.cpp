@@ -9,8 +9,8 @@
 namespace zendrilo {
 
 namespace {
-ErrorBoxHandler& handlerSlot() {
-    static ErrorBoxHandler handler;
+ErrorBoxDouble& handlerSlot() {
+    static ErrorBoxDouble handler;
     return handler;
 }
 } // namespace
@@ -23,7 +23,7 @@ QString errorBoxText(const QString& message) {
 
 namespace {
 void showBox(QMessageBox::Icon icon, const QString& text) {
-    if (const ErrorBoxHandler& handler = handlerSlot()) {
+    if (const ErrorBoxDouble& handler = handlerSlot()) {
         handler(text);
         return;
     }
@@ -41,7 +41,7 @@ void showNoticeBox(const QString& text) {
     showBox(QMessageBox::Information, text);
 }
 
-void setErrorBoxHandler(ErrorBoxHandler handler) {
+void setErrorBoxDouble(ErrorBoxDouble handler) {
     handlerSlot() = std::move(handler);
 }
 

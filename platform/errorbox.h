@@ -18,8 +18,8 @@ void showErrorBox(const QString& message);
 void showNoticeBox(const QString& text);
 
 // Tests replace both boxes so that nothing blocks; an empty function restores it.
-using ErrorBoxHandler = std::function<void(const QString& text)>;
-void setErrorBoxHandler(ErrorBoxHandler handler);
+using ErrorBoxDouble = std::function<void(const QString& text)>;
+void setErrorBoxDouble(ErrorBoxDouble handler);
 
 // Runs one event handler. A failure ends the handler, is shown in the error
 // box, and the program goes on. No exception leaves this function.

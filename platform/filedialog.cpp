@@ -10,8 +10,8 @@ namespace zendrilo {
 
 namespace {
 
-FileDialog::Runner& runnerSlot() {
-    static FileDialog::Runner runner;
+FileDialogDouble& runnerSlot() {
+    static FileDialogDouble runner;
     return runner;
 }
 
@@ -108,12 +108,12 @@ QList<FilterEntry> parseFilterText(const QString& filter) {
 }
 
 bool FileDialog::Execute(QWidget* owner) {
-    if (const Runner& runner = runnerSlot())
+    if (const FileDialogDouble& runner = runnerSlot())
         return runner(*this);
     return runQtDialog(*this, owner);
 }
 
-void FileDialog::setRunner(Runner runner) {
+void setFileDialogDouble(FileDialogDouble runner) {
     runnerSlot() = std::move(runner);
 }
 

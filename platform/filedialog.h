@@ -46,12 +46,12 @@ public:
     // file; FileName and FilterIndex then hold the choice. A cancel changes
     // nothing.
     bool Execute(QWidget* owner);
-
-    // Tests put a stand-in in place of the modal dialog. It gets the dialog
-    // as it would open and sets FileName and FilterIndex itself when it
-    // confirms. An empty function restores the real dialog.
-    using Runner = std::function<bool(FileDialog& dialog)>;
-    static void setRunner(Runner runner);
 };
+
+// Tests put a stand-in in place of the modal dialog. It gets the dialog as
+// it would open and sets FileName and FilterIndex itself when it confirms.
+// An empty function restores the real dialog.
+using FileDialogDouble = std::function<bool(FileDialog& dialog)>;
+void setFileDialogDouble(FileDialogDouble runner);
 
 } // namespace zendrilo

@@ -14,7 +14,9 @@ void ShellExecute(QWidget* owner, const QString& verb, const QString& target,
 
 constexpr int SW_SHOW = 5;
 
-// Tests record the calls instead of opening anything.
+// The usual call: "open" the target with no parameters, shown normally.
+void openDocument(QWidget* owner, const QString& target);
+
 struct ShellCall {
     QWidget* owner;
     QString verb;
@@ -23,6 +25,9 @@ struct ShellCall {
     QString directory;
     int showCommand;
 };
-void setShellExecuteHandler(std::function<void(const ShellCall&)> handler);
+// Tests record the calls instead of opening anything; an empty function
+// restores the real shell.
+using ShellOpenDouble = std::function<void(const ShellCall&)>;
+void setShellOpenDouble(ShellOpenDouble handler);
 
 } // namespace zendrilo

@@ -1,5 +1,7 @@
 #include "resources/artwork.h"
 
+#include "engine/palette.h"
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -41,24 +43,6 @@ QPixmap filledPixmap(QSize size, const QColor& colour) {
     return pixmap;
 }
 
-// Nearest colour of the standard palette, by squared distance in RGB.
-QRgb nearestStandardColour(QRgb colour) {
-    static const QList<QRgb> palette = standardPalette();
-    QRgb best = palette.front();
-    int bestDistance = INT_MAX;
-    for (QRgb entry : palette) {
-        const int dr = qRed(colour) - qRed(entry);
-        const int dg = qGreen(colour) - qGreen(entry);
-        const int db = qBlue(colour) - qBlue(entry);
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = entry;
-        }
-    }
-    return best;
-}
-
 // The logo reduced to the 16 standard colours with on/off transparency, as
 // an icon of that era has to be. Smoothed edges would snap to stray colours,
 // so the logo is drawn eight times larger and every pixel takes the colour
@@ -79,7 +63,7 @@ QImage drawSixteenColourLogo(int side) {
                     if (qAlpha(sample) < 128)
                         ++votes[16];
                     else
-                        ++votes[palette.indexOf(nearestStandardColour(qUnpremultiply(sample)))];
+                        ++votes[nearestPaletteIndex(qUnpremultiply(sample))];
                 }
             }
             const auto winner = std::max_element(votes.begin(), votes.end()) - votes.begin();
@@ -326,10 +310,7 @@ QPixmap smallLogo() {
 }
 
 QList<QRgb> standardPalette() {
-    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return {iconPalette.begin(), iconPalette.end()};
 }
 
 QIcon windowIcon() {
@@ -357,26 +338,6 @@ ButtonPictures sideButtonPictures(const QString& caption, std::optional<Symbol> 
     pictures.down = paintButton(caption, glyph, size, ButtonState::Down);
     pictures.up = pictures.over;
     return pictures;
-}
-
-QList<SideButtonArt> mainWindowButtons() {
-    const QSize normal(89, 25);
-    return {
-        {QStringLiteral("ImageButton1"), QStringLiteral("Extrahieren"), Symbol::CurvedArrow,
-         normal},
-        {QStringLiteral("ImageButton2"), QStringLiteral("Farbeinstellungen"), Symbol::Feather,
-         QSize(120, 25)},
-        {QStringLiteral("ImageButton3"), QStringLiteral("Trennlinien"), Symbol::GridLines, normal},
-        {QStringLiteral("ImageButton4"), QStringLiteral("Speichern"), Symbol::Floppy, normal},
-        {QStringLiteral("ImageButton5"), QStringLiteral("Neuer Dat.-Typ"), Symbol::FileCard,
-         QSize(109, 25)},
-        {QStringLiteral("ImageButton6"), QStringLiteral("Info"), Symbol::Logo, normal},
-        {QStringLiteral("ImageButton7"), QStringLiteral("Hilfe"), Symbol::QuestionMark, normal},
-        {QStringLiteral("ImageButton8"), QStringLiteral("Support"), Symbol::ShieldGlobe, normal},
-        {QStringLiteral("ImageButton9"), QStringLiteral("Webseite"), Symbol::BrowserGlobe, normal},
-        {QStringLiteral("ImageButton10"), QStringLiteral("E-mail"), Symbol::Envelope, normal},
-        {QStringLiteral("ImageButton12"), QStringLiteral("Beenden"), Symbol::PowerOff, normal},
-    };
 }
 
 QPixmap footerBar(QSize size) {

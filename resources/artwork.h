@@ -67,14 +67,12 @@ struct ButtonPictures {
 };
 ButtonPictures sideButtonPictures(const QString& caption, std::optional<Symbol> symbol, QSize size);
 
-// What the main window's side buttons show, in the layout's order.
-struct SideButtonArt {
-    QString name; // ImageButton1 ...
+// What a side button shows: its caption, its symbol if any, and its size.
+struct ButtonFace {
     QString caption;
     std::optional<Symbol> symbol;
     QSize size;
 };
-QList<SideButtonArt> mainWindowButtons();
 
 // Teal bar across the foot of a secondary window, with a light top edge.
 QPixmap footerBar(QSize size);

@@ -1,15 +1,16 @@
 #include "resources/help.h"
 
+#include "engine/imagebytes.h"
+#include "platform/error.h"
+#include "platform/filewrite.h"
 #include "resources/artwork.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -29,22 +30,16 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes) {
         existing.readAll() == bytes)
         return true;
     existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
+    try {
+        writeFileAtomically(path, bytes);
+        return true;
+    } catch (const PlatformError&) {
         return false;
     }
-    return file.commit();
 }
 
 QByteArray pngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodeImage(image).value_or(QByteArray());
 }
 
 // "Neuer Dat.-Typ" -> "neuer-dat-typ": the picture names the document uses.
@@ -56,7 +51,7 @@ QString pictureName(const QString& caption) {
     return name;
 }
 
-bool writeHelpFolder(const QString& folder) {
+bool writeHelpFolder(const QString& folder, const QList<ButtonFace>& buttons) {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("bilder")))
         return false;
@@ -71,7 +66,7 @@ bool writeHelpFolder(const QString& folder) {
     // The pictures are drawn by the same code as the program's own, so the
     // document always shows the buttons and symbols the user sees.
     const QString pictures = dir.filePath(QStringLiteral("bilder"));
-    for (const SideButtonArt& button : mainWindowButtons()) {
+    for (const ButtonFace& button : buttons) {
         const QImage picture =
             sideButtonPictures(button.caption, button.symbol, button.size).normal.toImage();
         ok = writeIfChanged(pictures + u'/' + pictureName(button.caption) + QStringLiteral(".png"),
@@ -91,7 +86,7 @@ bool writeHelpFolder(const QString& folder) {
 
 } // namespace
 
-QString helpDocumentPath() {
+QString helpDocumentPath(const QList<ButtonFace>& buttons) {
     static QString written;
     if (!written.isEmpty() && QFile::exists(written))
         return written;
@@ -99,7 +94,7 @@ QString helpDocumentPath() {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     const QString preferred =
         cache.isEmpty() ? QString() : cache + QStringLiteral("/zendrilo/hilfe");
-    if (!preferred.isEmpty() && writeHelpFolder(preferred)) {
+    if (!preferred.isEmpty() && writeHelpFolder(preferred, buttons)) {
         written = preferred + u'/' + documentName;
         return written;
     }
@@ -107,7 +102,7 @@ QString helpDocumentPath() {
     static std::unique_ptr<QTemporaryDir> fallback;
     if (!fallback)
         fallback = std::make_unique<QTemporaryDir>();
-    if (fallback->isValid() && writeHelpFolder(fallback->path())) {
+    if (fallback->isValid() && writeHelpFolder(fallback->path(), buttons)) {
         written = fallback->path() + u'/' + documentName;
         return written;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "resources/artwork.h"
+
+#include <QList>
 #include <QString>
 
 namespace zendrilo {
@@ -9,7 +12,8 @@ namespace zendrilo {
 // $XDG_CACHE_HOME/zendrilo/hilfe (a private temporary folder if that fails)
 // and rewritten only where it differs. Returns the HTML file's path; should
 // writing fail, the path is still returned and opening it fails quietly,
-// as opening a missing help file would.
-QString helpDocumentPath();
+// as opening a missing help file would. buttons are the faces of the side
+// buttons that the document pictures.
+QString helpDocumentPath(const QList<ButtonFace>& buttons);
 
 } // namespace zendrilo

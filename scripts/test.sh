@@ -17,7 +17,9 @@ cmake --build build/ci -j "$jobs"
 ctest --test-dir build/ci --output-on-failure -j "$jobs"
 
 echo "== tests under sanitizers"
+# With clang, so that the suite compiles with both compilers in two builds.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENDRILO_WERROR=ON \
+    -DCMAKE_CXX_COMPILER=clang++-14 \
     -DZENDRILO_SANITIZE=address,undefined -DZENDRILO_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

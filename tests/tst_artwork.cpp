@@ -1,3 +1,4 @@
+#include "app/sidebuttons.h"
 #include "platform/fonts.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
@@ -140,7 +141,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("hasSymbol");
         QTest::addColumn<QSize>("size");
-        for (const SideButtonArt& art : mainWindowButtons())
+        for (const ButtonFace& art : sideButtonFaceList())
             QTest::newRow(qPrintable(art.caption))
                 << art.caption << art.symbol.has_value() << art.size;
         QTest::newRow("OK of a secondary window") << "OK" << false << QSize(73, 21);
@@ -152,7 +153,7 @@ private slots:
         QFETCH(bool, hasSymbol);
         QFETCH(QSize, size);
         std::optional<Symbol> symbol;
-        for (const SideButtonArt& art : mainWindowButtons())
+        for (const ButtonFace& art : sideButtonFaceList())
             if (art.caption == caption)
                 symbol = art.symbol;
         QCOMPARE(symbol.has_value(), hasSymbol);
@@ -256,7 +257,7 @@ private slots:
     }
 
     void helpDocument() {
-        const QString path = helpDocumentPath();
+        const QString path = helpDocumentPath(sideButtonFaceList());
         QVERIFY(QFileInfo(path).isAbsolute());
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
         QFile file(path);
@@ -286,9 +287,9 @@ private slots:
     }
 
     void helpDocumentRewrittenWhenRemoved() {
-        const QString path = helpDocumentPath();
+        const QString path = helpDocumentPath(sideButtonFaceList());
         QVERIFY(QFile::remove(path));
-        QCOMPARE(helpDocumentPath(), path);
+        QCOMPARE(helpDocumentPath(sideButtonFaceList()), path);
         QVERIFY(QFileInfo(path).isFile());
     }
 };

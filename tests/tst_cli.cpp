@@ -1,8 +1,8 @@
+#include "engine/extractionrun.h"
+#include "engine/icofile.h"
+#include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
-#include "icons/icofile.h"
-#include "icons/iconobject.h"
-#include "platform/iconextract.h"
 
 #include <QBuffer>
 #include <QDir>

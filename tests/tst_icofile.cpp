@@ -1,5 +1,5 @@
-#include "icons/icofile.h"
-#include "icons/iconobject.h"
+#include "engine/icofile.h"
+#include "engine/iconobject.h"
 #include "platform/error.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
+#include "engine/extractionrun.h"
 #include "fixtures/iconfixtures.h"
-#include "platform/iconextract.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,6 +105,7 @@ private slots:
     void truncatedAnywhere();
     void onlyRegularFiles();
     void changedFileIsReadAgain();
+    void repeatedRunsGiveTheSameIcons();
 };
 
 void IconExtractTest::formats_data() {
@@ -630,6 +631,32 @@ void IconExtractTest::changedFileIsReadAgain() {
     QCOMPARE(extractIcon(path, 0).icon.source.width, 32);
     QFile::remove(path);
     QCOMPARE(extractIcon(path, 0).status, ExtractStatus::NotIconSource);
+}
+
+void IconExtractTest::repeatedRunsGiveTheSameIcons() {
+    // 1,000 groups share one large image: every run decodes it 1,000 times,
+    // which once used up a budget that outlived the run.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.dll");
+    const QByteArray image = dib(256, 256, 32);
+    PeBuilder pe;
+    pe.addImage(1, image);
+    for (int i = 0; i < 1000; ++i)
+        pe.addGroup(numbered(quint16(i + 1)), groupDirectory({image}, {1}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pe.build());
+    file.close();
+    for (int run = 1; run <= 5; ++run) {
+        int last = -1;
+        const int count = forEachIcon(path, [&last](quint16 index, Icon icon) {
+            if (icon.source.width == 256)
+                last = index;
+            return true;
+        });
+        QCOMPARE(count, 1000);
+        QCOMPARE(last, 999);
+    }
 }
 
 QTEST_MAIN(IconExtractTest)

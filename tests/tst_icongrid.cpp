@@ -1,6 +1,6 @@
 #include "controls/cellgrid.h"
+#include "engine/iconobject.h"
 #include "icons/icongrid.h"
-#include "icons/iconobject.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -149,17 +149,18 @@ private slots:
         QVERIFY(inView(lastCell.x(), lastCell.y()));
     }
 
-    void programCounterIsNeverReset() {
-        const qint32 before = placedIconCount();
-        placeIcon(*grid, "a", checkerIcon());
-        placeIcon(*grid, "b", checkerIcon());
-        QCOMPARE(placedIconCount(), before + 2);
-        // A new grid does not start the count again.
+    void counterDecidesPlacementNotGrid() {
+        qint32 placed = 7;
+        placeIcon(*grid, placed, "a", checkerIcon());
+        placeIcon(*grid, placed, "b", checkerIcon());
+        QCOMPARE(placed, 9);
+        // A new grid does not start the count again: the counter goes on.
         delete grid;
         grid = createStringGrid1(window);
-        placeIcon(*grid, "c", checkerIcon());
-        QCOMPARE(placedIconCount(), before + 3);
-        QCOMPARE(grid->text((before + 2) % 5, (before + 2) / 5), QString("c"));
+        placeIcon(*grid, placed, "c", checkerIcon());
+        QCOMPARE(placed, 10);
+        QCOMPARE(grid->text(4, 1), QString("c"));
+        QVERIFY(grid->text(0, 0).isEmpty());
     }
 
     void wheelAndKeys_data() {

@@ -1,8 +1,8 @@
+#include "engine/caption.h"
+#include "engine/icofile.h"
+#include "engine/iconobject.h"
+#include "engine/iconsave.h"
 #include "fixtures/testfiles.h"
-#include "icons/caption.h"
-#include "icons/icofile.h"
-#include "icons/iconobject.h"
-#include "icons/iconsave.h"
 #include "platform/error.h"
 #include "platform/filewrite.h"
 

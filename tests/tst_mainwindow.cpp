@@ -1,15 +1,15 @@
-#include "app/unit1.h"
-#include "app/unit2.h"
-#include "app/unit3.h"
-#include "app/unit4.h"
-#include "app/unit5.h"
+#include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
 #include "controls/menuskin.h"
+#include "dialogs/aboutwindow.h"
+#include "dialogs/optionswindow.h"
+#include "dialogs/systeminfowindow.h"
+#include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
-#include "icons/iconobject.h"
+#include "icons/filetypewindow.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
 
@@ -32,9 +32,9 @@ class MainWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        setErrorBoxHandler([this](const QString& text) { errors.append(text); });
+        setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         installDialogRunner();
-        setShellExecuteHandler([this](const ShellCall& call) { shellCalls.append(call); });
+        setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
         createWindows();
         main = windows().Form1;
         QVERIFY(QTest::qWaitForWindowExposed(main));
@@ -300,7 +300,7 @@ private slots:
 
     // The one test that drives Qt's own dialog: the typed name gets "ICO".
     void realSaveDialogAddsDefaultExtension() {
-        FileDialog::setRunner({});
+        setFileDialogDouble({});
         QTemporaryDir dir;
         FileDialog save(FileDialog::Kind::Save);
         save.Title = QStringLiteral("Icon speichern");
@@ -374,7 +374,7 @@ private:
     }
 
     void installDialogRunner() {
-        FileDialog::setRunner([this](FileDialog& dialog) {
+        setFileDialogDouble([this](FileDialog& dialog) {
             dialogs.append(dialog.Title);
             // The status line while the dialog is on screen.
             statusDuringDialog = main->Label1->text();

@@ -1,4 +1,4 @@
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 #include "fixtures/testfiles.h"
 #include "platform/error.h"
 #include "platform/errorbox.h"
@@ -208,9 +208,9 @@ class SettingsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        setErrorBoxHandler([this](const QString& text) { shownErrors.append(text); });
+        setErrorBoxDouble([this](const QString& text) { shownErrors.append(text); });
     }
-    void cleanupTestCase() { setErrorBoxHandler({}); }
+    void cleanupTestCase() { setErrorBoxDouble({}); }
 
     // Every case gets an empty home and settings folder of its own.
     void init() {

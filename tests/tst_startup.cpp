@@ -1,15 +1,15 @@
-#include "app/secondarywindow.h"
+#include "app/mainwindow.h"
 #include "app/startup.h"
-#include "app/unit1.h"
-#include "app/unit2.h"
-#include "app/unit3.h"
-#include "app/unit4.h"
-#include "app/unit5.h"
-#include "app/unit6.h"
 #include "app/windowset.h"
+#include "controls/secondarywindow.h"
+#include "dialogs/aboutwindow.h"
+#include "dialogs/optionswindow.h"
+#include "dialogs/systeminfowindow.h"
+#include "icons/filetypewindow.h"
 #include "platform/desktopfolder.h"
 #include "platform/error.h"
 #include "platform/errorbox.h"
+#include "settings/gridlinewindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ class StartupTest : public QObject {
 
 private slots:
     void initTestCase() {
-        setErrorBoxHandler([this](const QString& text) { shownErrors.append(text); });
+        setErrorBoxDouble([this](const QString& text) { shownErrors.append(text); });
         createWindows();
     }
     void cleanupTestCase() { destroyWindows(); }

@@ -7,8 +7,8 @@
 namespace zendrilo {
 
 namespace {
-std::function<void(const ShellCall&)>& handlerSlot() {
-    static std::function<void(const ShellCall&)> handler;
+ShellOpenDouble& handlerSlot() {
+    static ShellOpenDouble handler;
     return handler;
 }
 } // namespace
@@ -28,7 +28,11 @@ void ShellExecute(QWidget* owner, const QString& verb, const QString& target,
         QDesktopServices::openUrl(url);
 }
 
-void setShellExecuteHandler(std::function<void(const ShellCall&)> handler) {
+void openDocument(QWidget* owner, const QString& target) {
+    ShellExecute(owner, QStringLiteral("open"), target, QString(), QString(), SW_SHOW);
+}
+
+void setShellOpenDouble(ShellOpenDouble handler) {
     handlerSlot() = std::move(handler);
 }
 

@@ -1,0 +1,421 @@
+#include "app/mainwindow.h"
+
+#include "app/clock.h"
+#include "app/sidebuttons.h"
+#include "app/windowset.h"
+#include "controls/buttoncomps.h"
+#include "controls/cellgrid.h"
+#include "controls/menuskin.h"
+#include "controls/windowlook.h"
+#include "dialogs/aboutwindow.h"
+#include "dialogs/optionswindow.h"
+#include "dialogs/systeminfowindow.h"
+#include "engine/caption.h"
+#include "engine/extractionrun.h"
+#include "engine/iconobject.h"
+#include "engine/iconsave.h"
+#include "icons/filetypewindow.h"
+#include "icons/icongrid.h"
+#include "platform/desktopfolder.h"
+#include "platform/errorbox.h"
+#include "platform/shellopen.h"
+#include "resources/artwork.h"
+#include "resources/help.h"
+#include "settings/settingsstore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+
+using zendrilo::guarded;
+
+namespace {
+
+QLabel* invisibleLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->hide();
+    return label;
+}
+
+QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(pixmap);
+    label->setGeometry(QRect(at, pixmap.size()));
+    return label;
+}
+
+QLabel* footerLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+// A menu item whose handler runs inside the error guard.
+template <typename Handler>
+QAction* item(QMenu* menu, const char* name, const QString& caption,
+              std::optional<zendrilo::Symbol> glyph, Handler handler,
+              const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(caption);
+    if (glyph)
+        action->setIcon(zendrilo::menuGlyph(*glyph));
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    QObject::connect(action, &QAction::triggered, menu, [handler] { guarded(handler); });
+    return action;
+}
+
+QMenu* submenu(QMenu* parent, const char* name, const QString& caption, zendrilo::Symbol glyph) {
+    QMenu* menu = parent->addMenu(zendrilo::menuGlyph(glyph), caption);
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+const char* const openFilter =
+    "Anwendungen (*.exe)|*.exe|Progr.-Bibliothek (*.dll)|*.dll|SYS-Dateien (*.sys)|*.sys|"
+    "24-Bit-Bitmap (*.bmp)|*.bmp|GIF-Bild (*.gif)|*.gif|JPG-Bild (*.jpg)|*.jpg|"
+    "Icon-Dateien (*.ico)|*.ico|Icon-Bibliothek (*.icl)|*.icl|Alle Dateien|*.*";
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    zendrilo::applyWindowLook(this, QStringLiteral("Quorvant - Zendrilo"), QSize(742, 499),
+                              zendrilo::TitleButtons::MinimiseAndClose);
+
+    setWindowIcon(zendrilo::windowIcon());
+    buildLayout();
+
+    Labeldesktop = invisibleLabel(client, "Labeldesktop");
+    Labelfarbe = invisibleLabel(client, "Labelfarbe");
+    Labelreg = invisibleLabel(client, "Labelreg");
+    Label4 = invisibleLabel(client, "Label4");
+
+    buildMenus();
+    zendrilo::applyMenuSkin(menuBar());
+    for (QMenu* menu : {PopupMenu2, PopupMenu8, PopupMenu9})
+        zendrilo::applyMenuSkin(menu);
+
+    OpenDialog1.Title = QStringLiteral("Icon extrahieren");
+    OpenDialog1.Filter = QString::fromUtf8(openFilter);
+    OpenDialog1.DefaultExt = QStringLiteral("ICO");
+    OpenDialog1.Options = zendrilo::FileDialog::HideReadOnly | zendrilo::FileDialog::FileMustExist;
+    SaveDialog1.Title = QStringLiteral("Icon speichern");
+    SaveDialog1.Filter = QStringLiteral("Icon-Dateien (*.ico)|*.ico");
+    SaveDialog1.DefaultExt = QStringLiteral("ICO");
+    SaveDialog1.Options = zendrilo::FileDialog::OverwritePrompt |
+                          zendrilo::FileDialog::HideReadOnly | zendrilo::FileDialog::PathMustExist;
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer1->start();
+
+    // The popup opens on the release of a right click anywhere in the window.
+    qApp->installEventFilter(this);
+
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+QString TForm1::restingStatusText() {
+    return QStringLiteral("Drücken Sie F1, um die Hilfe aufzurufen.");
+}
+
+// Every element at its place, created bottom to top so that each lies over
+// the ones before it; the grid comes last and lies over all.
+void TForm1::buildLayout() {
+    using zendrilo::sidebarPanel;
+    QWidget* client = centralWidget();
+    picture(client, "Image2", zendrilo::headerStrip(), QPoint(0, 0));
+    picture(client, "Image4", zendrilo::sidebarBackground(), QPoint(0, 40));
+    picture(client, "Image7", sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)),
+            QPoint(8, 32));
+    Image1 = picture(client, "Image1", zendrilo::smallLogo(), QPoint(717, 7));
+    Image1->setToolTip(QStringLiteral("Direkthilfe"));
+    picture(client, "Image3", zendrilo::separatorStrip(), QPoint(162, 40));
+    ImageButton1 = sideButton("ImageButton1", {16, 4}, QStringLiteral("Icon extrahieren"),
+                              QStringLiteral("Extrahiert ein Icon aus einer Datei."),
+                              &TForm1::Extrahieren1Click, true);
+    ImageButton2 = sideButton("ImageButton2", {16, 64}, QStringLiteral("Farbeinstellungen"),
+                              QStringLiteral("Ruft das Farbeinstellungen-Menü auf."),
+                              &TForm1::ImageButton2Click, true);
+    ImageButton3 = sideButton("ImageButton3", {16, 96}, QStringLiteral("Trennlinien"),
+                              QStringLiteral("Ruft das Trennlinien-Menü auf."),
+                              &TForm1::ImageButton3Click, true);
+    picture(client, "Image5", zendrilo::footerStrip(), QPoint(0, 476));
+    Labelzeit = footerLabel(client, "Labelzeit", QStringLiteral("00:00:00 Uhr"), QPoint(648, 481));
+    ImageButton4 = sideButton("ImageButton4", {158, 4}, QStringLiteral("Icon speichern"),
+                              QStringLiteral("Speichert ein extrahiertes Icon."),
+                              &TForm1::Iconspeichern1Click, true);
+    Label1 = footerLabel(client, "Label1", restingStatusText(), QPoint(8, 481));
+    ImageButton5 = sideButton(
+        "ImageButton5", {298, 4}, QStringLiteral("Einen neuen Datei-Typ hinzufügen"),
+        QStringLiteral("Fügt einen neuen Datei-Typ in die List von \"Icon extrahieren\" ein."),
+        &TForm1::DateiTyphinzufgen1Click, false);
+    ImageButton6 = sideButton("ImageButton6", {456, 4}, QStringLiteral("Info"),
+                              QStringLiteral("Ruft das Info auf."), &TForm1::Info2Click, false);
+    ImageButton7 =
+        sideButton("ImageButton7", {593, 4}, QStringLiteral("Hilfe"),
+                   QStringLiteral("Ruft die Hilfe auf."), &TForm1::ImageButton7Click, false);
+    picture(client, "Image6", sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)),
+            QPoint(8, 216));
+    ImageButton8 =
+        sideButton("ImageButton8", {16, 312}, QStringLiteral("E-mail an den Support schicken"),
+                   QStringLiteral("Schickt eine E-mail an den Support."),
+                   &TForm1::EmailandenSupportschicken1Click, false);
+    ImageButton9 = sideButton(
+        "ImageButton9", {16, 248}, QStringLiteral("Quorvant-Webseite"),
+        QStringLiteral("Öffnet die Quorvant-Webseite auf (Internet-Verbindung erforderlich)."),
+        &TForm1::QuorvantWebseitebesuchen1Click, false);
+    ImageButton10 = sideButton(
+        "ImageButton10", {16, 280}, QStringLiteral("E-mail an Quorvant schicken"),
+        QStringLiteral("Schickt eine E-mail an Quorvant."), &TForm1::Emailschicken1Click, false);
+    picture(client, "Image8", sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)),
+            QPoint(8, 400));
+    ImageButton12 = sideButton("ImageButton12", {16, 424}, QStringLiteral("Zendrilo beenden"),
+                               QStringLiteral("Beendet Zendrilo."), &TForm1::Beenden1Click, false);
+    StringGrid1 = createStringGrid1(client);
+    StringGrid1->setFocus();
+}
+
+// A side button: its pictures, hint and place; a left press explains it in
+// the status line and the release restores the resting text wherever the
+// pointer is. Some commands put the resting text back before they run.
+TImageButton* TForm1::sideButton(const char* name, QPoint at, const QString& hint,
+                                 const QString& statusText, void (TForm1::*command)(),
+                                 bool restFirst) {
+    const zendrilo::ButtonFace& face = zendrilo::sideButtonFace(name);
+    const zendrilo::ButtonPictures pictures =
+        zendrilo::sideButtonPictures(face.caption, face.symbol, face.size);
+
+    auto* button = new TImageButton(centralWidget());
+    button->setObjectName(QLatin1String(name));
+    button->move(at);
+    button->setToolTip(hint);
+    button->setBitmapOver(pictures.over.toImage());
+    button->setBitmapDown(pictures.down.toImage());
+    button->setBitmapUp(pictures.up.toImage());
+    button->setBitmap(pictures.normal.toImage());
+    button->setShowHint(true);
+
+    button->OnMouseDown = [this, statusText](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                             int) { showStatus(statusText); };
+    button->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        showStatus(restingStatusText());
+    };
+    button->OnClick = [this, command, restFirst](QObject*) {
+        guarded([this, command, restFirst] {
+            if (restFirst)
+                showStatus(restingStatusText());
+            (this->*command)();
+        });
+    };
+    return button;
+}
+
+void TForm1::showStatus(const QString& text) {
+    Label1->setText(text);
+    Label1->adjustSize();
+}
+
+void TForm1::buildMenus() {
+    using zendrilo::Symbol;
+    const std::optional<Symbol> noGlyph;
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* datei = bar->addMenu(QStringLiteral("&Datei"));
+    QMenu* extract = submenu(datei, "Iconextrahieren1", QStringLiteral("Icon &extrahieren"),
+                             Symbol::CurvedArrow);
+    item(
+        extract, "Extrahieren1", QStringLiteral("&Extrahieren ..."), Symbol::CurvedArrow,
+        [this] { Extrahieren1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(
+        extract, "DateiTyphinzufgen1", QStringLiteral("&Datei-Typ hinzufügen ..."),
+        Symbol::FileCard, [this] { DateiTyphinzufgen1Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_D));
+    item(
+        datei, "Iconspeichern1", QStringLiteral("Icon &speichern ..."), Symbol::Floppy,
+        [this] { Iconspeichern1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
+    datei->addSeparator();
+    item(datei, "Beenden1", QStringLiteral("&Beenden"), Symbol::PowerOff,
+         [this] { Beenden1Click(); });
+
+    QMenu* extras = bar->addMenu(QStringLiteral("E&xtras"));
+    item(
+        extras, "Optionen1", QStringLiteral("&Optionen ..."), noGlyph, [this] { Optionen1Click(); },
+        QKeySequence(Qt::Key_F2));
+    extras->addSeparator();
+    item(extras, "QuorvantWebseitebesuchen1", QStringLiteral("Quorvant-&Webseite besuchen"),
+         Symbol::BrowserGlobe, [this] { QuorvantWebseitebesuchen1Click(); });
+    item(extras, "Emailschicken1", QStringLiteral("&E-mail schicken"), Symbol::Envelope,
+         [this] { Emailschicken1Click(); });
+    item(extras, "EmailandenSupportschicken1", QStringLiteral("E-mail an den &Support schicken"),
+         Symbol::ShieldGlobe, [this] { EmailandenSupportschicken1Click(); });
+
+    QMenu* help = bar->addMenu(QStringLiteral("&?"));
+    item(
+        help, "Hilfestarten1", QStringLiteral("&Hilfe starten"), Symbol::QuestionMark,
+        [this] { ImageButton7Click(); }, QKeySequence(Qt::Key_F1));
+    item(help, "Systeminfo1", QStringLiteral("&Systeminfo ..."), Symbol::SystemCard,
+         [this] { Systeminfo1Click(); });
+    help->addSeparator();
+    item(help, "Info1", QStringLiteral("In&fo ..."), Symbol::Logo, [this] { Info2Click(); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QMenu* popupExtract = submenu(PopupMenu2, "Iconextrahieren2",
+                                  QStringLiteral("Icon &extrahieren"), Symbol::CurvedArrow);
+    item(popupExtract, "Iconextrahieren3", QStringLiteral("&Extrahieren ..."), Symbol::CurvedArrow,
+         [this] { Extrahieren1Click(); });
+    item(popupExtract, "DateiTyphinzufgen2", QStringLiteral("&Datei-Typ hinzufügen ..."),
+         Symbol::FileCard, [this] { DateiTyphinzufgen1Click(); });
+    item(PopupMenu2, "Iconspeichern2", QStringLiteral("Icon &speichern ..."), Symbol::Floppy,
+         [this] { Iconspeichern1Click(); });
+    PopupMenu2->addSeparator();
+    item(PopupMenu2, "Optionen2", QStringLiteral("&Optionen ..."), noGlyph,
+         [this] { Optionen1Click(); });
+    PopupMenu2->addSeparator();
+    item(PopupMenu2, "Hilfe1", QStringLiteral("&Hilfe"), Symbol::QuestionMark,
+         [this] { ImageButton7Click(); });
+    item(PopupMenu2, "Info3", QStringLiteral("In&fo ..."), Symbol::Logo, [this] { Info2Click(); });
+
+    PopupMenu8 = new QMenu(this);
+    PopupMenu8->setObjectName(QStringLiteral("PopupMenu8"));
+    PopupMenu9 = new QMenu(this);
+    PopupMenu9->setObjectName(QStringLiteral("PopupMenu9"));
+}
+
+// A read that fails ends the step: what comes after it keeps the defaults.
+void TForm1::FormCreate() {
+    Labelfarbe->setText(zendrilo::ReadSetting(QStringLiteral("Farbe")));
+    Labelreg->setText(zendrilo::ReadSetting(QStringLiteral("Tray")));
+    Labeldesktop->setText(zendrilo::desktopFolder());
+    OpenDialog1.InitialDir = Labeldesktop->text();
+    SaveDialog1.InitialDir = Labeldesktop->text();
+}
+
+void TForm1::FormDestroy() {}
+
+void TForm1::Timer1Timer() {
+    Labelzeit->setText(zendrilo::clockText(QLocale::system(), QTime::currentTime()));
+    Labelzeit->adjustSize();
+}
+
+void TForm1::Extrahieren1Click() {
+    if (!OpenDialog1.Execute(this))
+        return;
+    // The whole path goes to the shell, never cut to fit anything.
+    const QString path = OpenDialog1.FileName;
+    zendrilo::forEachIcon(path, [this, &path](quint16 index, zendrilo::Icon icon) {
+        placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(path, index), std::move(icon));
+        return true;
+    });
+}
+
+void TForm1::Iconspeichern1Click() {
+    if (!SaveDialog1.Execute(this))
+        return;
+    auto* object =
+        StringGrid1->object<IconObject>(StringGrid1->currentColumn(), StringGrid1->currentRow());
+    if (!object) {
+        zendrilo::showNoticeBox(
+            QStringLiteral("Die gewählte Zelle enthält kein Icon. Es wurde nichts gespeichert."));
+        return;
+    }
+    zendrilo::saveIcon(*object, SaveDialog1.FileName);
+}
+
+void TForm1::DateiTyphinzufgen1Click() {
+    zendrilo::windows().Form4->openWindow();
+}
+void TForm1::Beenden1Click() {
+    Quit();
+}
+void TForm1::Optionen1Click() {
+    zendrilo::windows().Form5->openWindow();
+}
+void TForm1::QuorvantWebseitebesuchen1Click() {
+    zendrilo::windows().Form5->ImageButton4Click();
+}
+void TForm1::Emailschicken1Click() {
+    zendrilo::windows().Form5->ImageButton5Click();
+}
+void TForm1::EmailandenSupportschicken1Click() {
+    zendrilo::windows().Form5->ImageButton6Click();
+}
+void TForm1::Systeminfo1Click() {
+    zendrilo::windows().Form3->openWindow();
+}
+void TForm1::Info2Click() {
+    zendrilo::windows().Info->openWindow();
+}
+
+void TForm1::ImageButton7Click() {
+    // The help document installed with the program, with this window as owner.
+    zendrilo::ShellExecute(this, QStringLiteral("open"),
+                           zendrilo::helpDocumentPath(zendrilo::sideButtonFaceList()), QString(),
+                           QString(), zendrilo::SW_SHOW);
+}
+
+void TForm1::ImageButton2Click() {
+    popupAtWindowOffset(PopupMenu8, 141, 114);
+}
+void TForm1::ImageButton3Click() {
+    popupAtWindowOffset(PopupMenu9, 110, 146);
+}
+
+void TForm1::popupAtWindowOffset(QMenu* menu, int dx, int dy) {
+    // Measured from the window's outer top-left corner, so the menu keeps its
+    // place next to its button wherever the window is.
+    menu->popup(frameGeometry().topLeft() + QPoint(dx, dy));
+}
+
+void TForm1::Quit() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // No confirmation: closing the main window always ends the message loop,
+    // also while a secondary window is open.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget) || !isEnabled())
+        return false;
+    if (type == QEvent::ContextMenu) {
+        // A mouse context request is answered on the release instead.
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() == QContextMenuEvent::Mouse)
+            return true;
+        PopupMenu2->popup(request->globalPos());
+        return true;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::RightButton)
+        return false;
+    PopupMenu2->popup(mouse->globalPosition().toPoint());
+    return true;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/filedialog.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class TImageButton;
+namespace zendrilo {
+class CellGrid;
+}
+
+// The main window.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up copies, read once and never refreshed during a run. Empty
+    // text means the value is not set.
+    QLabel* Labeldesktop;
+    QLabel* Labelfarbe;
+    QLabel* Labelreg;
+    QLabel* Label4;
+
+    QLabel* Image1; // small logo, "Direkthilfe"
+    TImageButton* ImageButton1;
+    TImageButton* ImageButton2;
+    TImageButton* ImageButton3;
+    TImageButton* ImageButton4;
+    TImageButton* ImageButton5;
+    TImageButton* ImageButton6;
+    TImageButton* ImageButton7;
+    TImageButton* ImageButton8;
+    TImageButton* ImageButton9;
+    TImageButton* ImageButton10;
+    TImageButton* ImageButton12;
+    zendrilo::CellGrid* StringGrid1;
+
+    QLabel* Label1;    // status line
+    QLabel* Labelzeit; // clock
+    QTimer* Timer1;    // clock tick
+
+    QMenu* PopupMenu2; // the window's own popup menu
+    QMenu* PopupMenu8; // colour schemes
+    QMenu* PopupMenu9; // grid lines
+
+    zendrilo::FileDialog OpenDialog1{zendrilo::FileDialog::Kind::Open};
+    zendrilo::FileDialog SaveDialog1{zendrilo::FileDialog::Kind::Save};
+
+    // Commands, each written once; every other entry point calls one of these.
+    void Extrahieren1Click();
+    void DateiTyphinzufgen1Click();
+    void Iconspeichern1Click();
+    void Beenden1Click();
+    void Optionen1Click();
+    void QuorvantWebseitebesuchen1Click();
+    void Emailschicken1Click();
+    void EmailandenSupportschicken1Click();
+    void ImageButton7Click(); // help
+    void Systeminfo1Click();
+    void Info2Click();
+    void ImageButton2Click(); // colour menu
+    void ImageButton3Click(); // grid-line menu
+
+    // Quit: closing the main window ends the program.
+    void Quit();
+
+    static QString restingStatusText();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenus();
+    void showStatus(const QString& text);
+    TImageButton* sideButton(const char* name, QPoint at, const QString& hint,
+                             const QString& statusText, void (TForm1::*command)(), bool restFirst);
+    void FormCreate();
+    void FormDestroy();
+    void Timer1Timer();
+    void popupAtWindowOffset(QMenu* menu, int dx, int dy);
+
+    // Icons placed in StringGrid1 since start. Never reset: every extraction
+    // appends after what is shown.
+    qint32 placedIcons = 0;
+};

@@ -1,6 +1,0 @@
-#include "app/unit2.h"
-
-TInfo::TInfo(QWidget* mainWindow)
-    : SecondaryWindow(mainWindow, QStringLiteral("Info"), QSize(336, 233)) {
-    setObjectName(QStringLiteral("Info"));
-}

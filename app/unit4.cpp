@@ -1,6 +1,0 @@
-#include "app/unit4.h"
-
-TForm4::TForm4(QWidget* mainWindow)
-    : SecondaryWindow(mainWindow, QStringLiteral("Datei-Typ hinzufügen"), QSize(336, 233)) {
-    setObjectName(QStringLiteral("Form4"));
-}

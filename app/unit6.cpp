@@ -1,6 +1,0 @@
-#include "app/unit6.h"
-
-TForm6::TForm6(QWidget* mainWindow)
-    : SecondaryWindow(mainWindow, QStringLiteral("Eingabe"), QSize(213, 137)) {
-    setObjectName(QStringLiteral("Form6"));
-}

@@ -1,0 +1,139 @@
+#include "engine/icofile.h"
+
+#include "engine/palette.h"
+#include "platform/error.h"
+
+#include <QtEndian>
+
+namespace zendrilo {
+
+namespace {
+
+constexpr int fileHeaderSize = 6;
+constexpr int directoryEntrySize = 16;
+constexpr int imageOffset = fileHeaderSize + directoryEntrySize; // 22
+constexpr int infoHeaderSize = 40;
+constexpr int colourTableSize = 16 * 4;
+
+class ByteWriter {
+public:
+    explicit ByteWriter(char* out) : out_(reinterpret_cast<uchar*>(out)) {}
+    void u8(quint8 v) { *out_++ = v; }
+    void u16(quint16 v) {
+        qToLittleEndian(v, out_);
+        out_ += 2;
+    }
+    void u32(quint32 v) {
+        qToLittleEndian(v, out_);
+        out_ += 4;
+    }
+    uchar* here() const { return out_; }
+    void skip(qsizetype n) { out_ += n; }
+
+private:
+    uchar* out_;
+};
+
+// Row sizes in bytes: every row fills whole 32-bit words.
+qsizetype rowSize(int width, int bitsPerPixel) {
+    return (qsizetype(width) * bitsPerPixel + 31) / 32 * 4;
+}
+
+} // namespace
+
+QByteArray iconFileImage(const Icon& icon) {
+    if (!icon.hasColour())
+        throw PlatformError(QStringLiteral("Bitmap image is not valid"));
+
+    const QImage colour = icon.colour.format() == QImage::Format_ARGB32
+                              ? icon.colour
+                              : icon.colour.convertToFormat(QImage::Format_ARGB32);
+    // Mono keeps the pixel indices of MonoLSB; index 1 = transparent.
+    const QImage mask = icon.mask.format() == QImage::Format_Mono
+                            ? icon.mask
+                            : icon.mask.convertToFormat(QImage::Format_Mono);
+    const int w = colour.width();
+    const int h = colour.height();
+    const qsizetype r4 = rowSize(w, 4);
+    const qsizetype r1 = rowSize(w, 1);
+    const qsizetype colourBits = r4 * h;
+    const qsizetype maskBits = r1 * h;
+    const qsizetype imageSize = infoHeaderSize + colourTableSize + colourBits + maskBits;
+
+    // Zero-filled, so the padding at the end of every row is zero.
+    QByteArray bytes(imageOffset + imageSize, '\0');
+    ByteWriter out(bytes.data());
+
+    out.u16(0); // reserved
+    out.u16(1); // icon
+    out.u16(1); // one image
+
+    // The directory entry as the platform's own writer leaves it: the colour
+    // word holds planes x bits (4), planes and bit count stay 0.
+    out.u8(quint8(w));
+    out.u8(quint8(h));
+    out.u16(4);
+    out.u16(0);
+    out.u16(0);
+    out.u32(quint32(imageSize));
+    out.u32(imageOffset);
+
+    out.u32(infoHeaderSize);
+    out.u32(quint32(w));
+    out.u32(quint32(2 * h)); // colour rows and mask rows together
+    out.u16(1);
+    out.u16(4);
+    out.u32(0); // uncompressed
+    out.u32(quint32(colourBits));
+    out.u32(0);
+    out.u32(0);
+    out.u32(16);
+    out.u32(0);
+
+    for (QRgb c : iconPalette) {
+        out.u8(quint8(qBlue(c)));
+        out.u8(quint8(qGreen(c)));
+        out.u8(quint8(qRed(c)));
+        out.u8(0);
+    }
+
+    // Colour rows bottom first, the left pixel in the high nibble. Icons
+    // have few distinct colours, so the last match is worth remembering.
+    uchar* colourRows = out.here();
+    QRgb lastRgb = 0xFFFFFFFF; // no 24-bit colour matches this
+    int lastIndex = 0;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(colour.constScanLine(h - 1 - y));
+        uchar* row = colourRows + y * r4;
+        for (int x = 0; x < w; ++x) {
+            const QRgb rgb = line[x] & 0xFFFFFF;
+            if (rgb != lastRgb) {
+                lastRgb = rgb;
+                lastIndex = nearestPaletteIndex(rgb);
+            }
+            row[x / 2] |= (x % 2 == 0) ? uchar(lastIndex << 4) : uchar(lastIndex);
+        }
+    }
+    out.skip(colourBits);
+
+    // Mask rows bottom first, most significant bit leftmost, 1 = transparent.
+    // Rows are copied bit by bit so the padding stays zero whatever the
+    // source image holds past its width. A mask of another size counts as
+    // opaque where it has no pixel.
+    uchar* maskRows = out.here();
+    const int maskW = qMin(w, mask.width());
+    for (int y = 0; y < h; ++y) {
+        const int sourceRow = h - 1 - y;
+        if (sourceRow >= mask.height())
+            continue;
+        const uchar* line = mask.constScanLine(sourceRow);
+        uchar* row = maskRows + y * r1;
+        for (int x = 0; x < maskW; ++x) {
+            if (line[x >> 3] & (0x80 >> (x & 7)))
+                row[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+    return bytes;
+}
+
+} // namespace zendrilo

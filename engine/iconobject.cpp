@@ -1,0 +1,11 @@
+#include "engine/iconobject.h"
+
+#include "engine/icofile.h"
+
+const QByteArray& IconObject::fileImage() {
+    // A failed build stores nothing, so a black-and-white icon fails the
+    // same way every time.
+    if (!fileImage_)
+        fileImage_ = zendrilo::iconFileImage(icon_);
+    return *fileImage_;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/icon.h"
+
+#include <QImage>
+
+namespace zendrilo {
+
+// An icon as one full-colour ARGB32 picture whose transparency comes from
+// the mask. A black-and-white icon is drawn black and white; where its mask
+// lets the background show through (also its "inverted" pixels, which a
+// picture can't express) it is transparent.
+QImage iconPicture(const Icon& icon);
+
+} // namespace zendrilo
