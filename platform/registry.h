@@ -67,6 +67,12 @@ public:
     // store refuses.
     void setString(const QString& name, const QString& text) const;
 
+    // Deletes a value. False when it or the key is missing or the store
+    // refuses.
+    bool deleteValue(const QString& name) const;
+    // Number of values the key holds; nothing when the key is missing.
+    std::optional<qsizetype> valueCount() const;
+
     // Number of direct subkeys and the length of the longest name.
     std::optional<RegSubkeyInfo> querySubkeyInfo() const;
     // Name of the direct subkey at an index; subkeys come in the registry's

@@ -434,6 +434,14 @@ bool Key::removeSubkey(const QString& name) {
     return true;
 }
 
+bool Key::removeValue(const QString& name) {
+    const Value* found = value(name);
+    if (!found)
+        return false;
+    values.erase(values.begin() + (found - values.data()));
+    return true;
+}
+
 const Value* Key::value(const QString& name) const {
     for (const Value& v : values) {
         if (sameName(v.name, name))

@@ -30,6 +30,7 @@ struct Key {
 
     const Value* value(const QString& name) const;
     void setValue(Value value);
+    bool removeValue(const QString& name);
 
     // A key further down by its path; nothing when one step is missing.
     Key* find(const QStringList& path);

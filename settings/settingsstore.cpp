@@ -60,4 +60,15 @@ void RemoveSettings() {
         software->deleteSubkey(QStringLiteral("Quorvant"));
 }
 
+void RemoveSetting(const QString& name) {
+    const std::optional<RegistryKey> key = RegistryKey::open(settingsKey);
+    if (!key)
+        return;
+    if (key->queryValue(name) && !key->deleteValue(name))
+        throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    const std::optional<RegSubkeyInfo> subkeys = key->querySubkeyInfo();
+    if (key->valueCount() == 0 && subkeys && subkeys->count == 0)
+        RemoveSettings();
+}
+
 } // namespace zendrilo

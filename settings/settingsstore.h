@@ -20,4 +20,10 @@ void WriteSetting(const QString& name, const QString& text);
 // another program keeps keys of its own there. Reports nothing.
 void RemoveSettings();
 
+// Deletes one value. When that leaves the settings key without values and
+// without subkeys, everything is removed as RemoveSettings does, so going
+// back to every default leaves nothing behind. Throws PlatformError
+// "Failed to set data for '<name>'" when the store refuses the change.
+void RemoveSetting(const QString& name);
+
 } // namespace zendrilo

@@ -391,6 +391,36 @@ private slots:
         QVERIFY(storedTree()->find(configPath));
     }
 
+    void removeOneSetting_data() {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("left"); // empty: no maker key remains
+        QTest::newRow("others stay")
+            << QByteArray("\"Farbe\"=\"Rot\"\n\"Tray\"=\"Ja\"\n\"Gitter\"=\"3\"\n") << "Gitter"
+            << QStringList{"Farbe", "Tray"};
+        QTest::newRow("name without regard to case")
+            << QByteArray("\"Farbe\"=\"Rot\"\n\"Tray\"=\"Ja\"\n") << "tray" << QStringList{"Farbe"};
+        QTest::newRow("last value takes the maker key")
+            << QByteArray("\"Tray\"=\"Ja\"\n") << "Tray" << QStringList{};
+        QTest::newRow("missing value, empty key") << QByteArray() << "Gitter" << QStringList{};
+    }
+    void removeOneSetting() {
+        QFETCH(QByteArray, values);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, left);
+        QVERIFY(fixtures::writeFileBytes(registryLocation(), fileHeader + configSection + values));
+        RemoveSetting(removed);
+        const std::optional<regfile::Key> tree = storedTree();
+        QVERIFY(tree);
+        QCOMPARE(tree->find(makerPath) != nullptr, !left.isEmpty());
+        if (left.isEmpty())
+            return;
+        QStringList names;
+        for (const regfile::Value& value : tree->find(configPath)->values)
+            names.append(value.name);
+        QCOMPARE(names, left);
+    }
+
     void removalWithoutStoreWritesNothing() {
         RemoveSettings();
         RemoveSettings();

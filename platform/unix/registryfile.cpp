@@ -240,6 +240,28 @@ void RegistryKey::setString(const QString& name, const QString& text) const {
         throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
+bool RegistryKey::deleteValue(const QString& name) const {
+    const std::optional<QStringList> names = keyPath(path_);
+    if (!names)
+        return false;
+    bool deleted = false;
+    const bool done = change([&](regfile::Key& root) {
+        regfile::Key* key = root.find(*names);
+        if (!key || !key->removeValue(name))
+            return Change::None;
+        deleted = true;
+        return Change::Made;
+    });
+    return done && deleted;
+}
+
+std::optional<qsizetype> RegistryKey::valueCount() const {
+    const std::optional<regfile::Key> key = currentKey(path_);
+    if (!key)
+        return std::nullopt;
+    return qsizetype(key->values.size());
+}
+
 std::optional<RegSubkeyInfo> RegistryKey::querySubkeyInfo() const {
     const std::optional<regfile::Key> key = currentKey(path_);
     if (!key)
