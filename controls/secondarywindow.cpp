@@ -42,6 +42,10 @@ void SecondaryWindow::handOver(SecondaryWindow* next) {
     hide();
 }
 
+bool SecondaryWindow::mainWindowBlocked(const QWidget* mainWindow) {
+    return !mainWindow->isEnabled();
+}
+
 void SecondaryWindow::closeEvent(QCloseEvent* event) {
     // The close box hides the window; it is never destroyed.
     // A failure in the closing work ends the handler and the window stays.

@@ -25,6 +25,11 @@ protected:
     virtual void FormClose() {}
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    // Whether the dialog protocol has the main window refusing input now.
+    // Tests and callers ask this, never how the block is done.
+    static bool mainWindowBlocked(const QWidget* mainWindow);
+
 private:
     void showOverMain();
 

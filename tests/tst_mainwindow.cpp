@@ -3,6 +3,7 @@
 #include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
 #include "controls/menuskin.h"
+#include "controls/secondarywindow.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
@@ -50,7 +51,7 @@ private slots:
         for (QWidget* window : windows().creationOrder.mid(1))
             static_cast<SecondaryWindow*>(window)->closeWindow();
         main->show();
-        QVERIFY(main->isEnabled());
+        QVERIFY(!SecondaryWindow::mainWindowBlocked(main));
     }
 
     // command: what one run of the entry point must do, once.
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(main->isVisible(), kind != "quit");
         for (QWidget* window : windows().creationOrder.mid(1))
             QCOMPARE(window->isVisible(), kind == "window" && window->objectName() == what);
-        QCOMPARE(main->isEnabled(), kind != "window");
+        QCOMPARE(!SecondaryWindow::mainWindowBlocked(main), kind != "window");
         if (kind == "shell") {
             QCOMPARE(shellCalls.size(), 1);
             const ShellCall& call = shellCalls.first();
@@ -178,7 +179,7 @@ private slots:
         QTest::mouseRelease(side, Qt::LeftButton, {}, QPoint(-40, -40));
         QCOMPARE(main->Label1->text(), TForm1::restingStatusText());
         QVERIFY(main->isVisible());
-        QVERIFY(main->isEnabled());
+        QVERIFY(!SecondaryWindow::mainWindowBlocked(main));
         QVERIFY(shellCalls.isEmpty());
     }
 

@@ -65,7 +65,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCOMPARE(main->windowTitle(), QStringLiteral("Quorvant - Zendrilo"));
         QCOMPARE(main->centralWidget()->size(), QSize(742, 499));
-        QVERIFY(main->isEnabled());
+        QVERIFY(!SecondaryWindow::mainWindowBlocked(main));
         const QRect screen = main->screen()->geometry();
         QVERIFY(qAbs(main->frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(main->frameGeometry().center().y() - screen.center().y()) <= 1);
@@ -151,7 +151,8 @@ private slots:
                 current = second;
                 break;
             }
-            QCOMPARE(main->isEnabled(), mainEnabled.at(i) == QLatin1Char('y'));
+            QCOMPARE(!SecondaryWindow::mainWindowBlocked(main),
+                     mainEnabled.at(i) == QLatin1Char('y'));
             const QChar shown = visible.at(i);
             QCOMPARE(first->isVisible(), shown == QLatin1Char('1'));
             QCOMPARE(second->isVisible(), shown == QLatin1Char('2'));
