@@ -28,9 +28,10 @@ void createWindows() {
     set.Form1->show();
     set.Info = created(new TInfo(set.Form1));
     set.Form3 = created(new TForm3(set.Form1));
-    set.Form4 = created(new TForm4(set.Form1));
+    set.Form4 = created(new TForm4(set.Form1, &set.Form1->OpenDialog1));
     set.Form5 = created(new TForm5(set.Form1));
     set.Form6 = created(new TForm6(set.Form1));
+    set.Info->setPartners(set.Form3, set.Form5);
 }
 
 void destroyWindows() {
