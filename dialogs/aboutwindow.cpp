@@ -5,6 +5,7 @@
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "platform/errorbox.h"
+#include "platform/fonts.h"
 #include "platform/shellopen.h"
 #include "resources/artwork.h"
 
@@ -32,6 +33,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at)
     label->move(at);
     label->adjustSize();
     return label;
+}
+
+// The window font's look-alike has no bold face and Qt does not make one up,
+// so bold labels take the look-alike family that has one.
+QFont boldFont(int pixelSize) {
+    QFont font = zendrilo::classicFont(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
 }
 
 TImageButton* button(QWidget* parent, const char* name, const zendrilo::ButtonPictures& pictures,
@@ -70,9 +80,7 @@ TInfo::TInfo(QWidget* mainWindow)
     Image1 = picture(this, "Image1", zendrilo::productLettering(), QPoint(8, 48));
 
     Label1 = label(this, "Label1", QStringLiteral("Version 2.0"), QPoint(224, 96));
-    QFont bold = font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label1->setFont(boldFont(11));
     QPalette teal = Label1->palette();
     teal.setColor(QPalette::WindowText, QColor(zendrilo::tealRgb));
     Label1->setPalette(teal);
@@ -80,9 +88,7 @@ TInfo::TInfo(QWidget* mainWindow)
 
     Label3 = label(this, "Label3", QStringLiteral("Quorvant im Internet"), QPoint(8, 152));
     Label4 = label(this, "Label4", QStringLiteral("->"), QPoint(144, 151));
-    QFont arrow = bold;
-    arrow.setPixelSize(13); // 10 points on the classic screen
-    Label4->setFont(arrow);
+    Label4->setFont(boldFont(13)); // 10 points on the classic screen
     Label4->adjustSize();
 
     // The link button shows the same pictures as "OK".

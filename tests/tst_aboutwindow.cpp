@@ -7,6 +7,7 @@
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "platform/errorbox.h"
+#include "platform/fonts.h"
 #include "platform/shellopen.h"
 #include "resources/artwork.h"
 
@@ -28,6 +29,7 @@ class AboutWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
+        registerWindowFonts(); // the fonts the program draws with
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
         createWindows();
@@ -137,21 +139,49 @@ private slots:
         QVERIFY(shellCalls.isEmpty());
     }
 
-    // The version in bold teal, the footer bar with its light top edge.
+    // The version in bold teal, the arrow bold and larger, the footer bar
+    // with its light top edge.
     void drawnLook() {
         const QImage shot = info->grab().toImage();
-        const QRect version = info->Label1->geometry();
         int teal = 0;
+        const QRect version = info->Label1->geometry();
         for (int y = version.top(); y <= version.bottom(); ++y)
             for (int x = version.left(); x <= version.right(); ++x)
-                teal += shot.pixel(x, y) == tealRgb ? 1 : 0;
+                teal += isTealish(shot.pixel(x, y)) ? 1 : 0;
         QVERIFY2(teal > 20, qPrintable(QString::number(teal)));
+        for (const QLabel* label : {info->Label1, info->Label4}) {
+            const int drawn = ink(shot.copy(label->geometry()));
+            const int regular = ink(inWindowFont(label->text()));
+            QVERIFY2(drawn > regular * 5 / 4, qPrintable(QStringLiteral("%1: %2 against %3")
+                                                             .arg(label->text())
+                                                             .arg(drawn)
+                                                             .arg(regular)));
+        }
         QCOMPARE(shot.pixel(100, 192), lightCyanRgb);
         QCOMPARE(shot.pixel(100, 200), tealRgb);
         QCOMPARE(shot.pixel(100, 150), qRgb(255, 255, 255));
     }
 
 private:
+    // Teal or teal blended with white at an edge, never grey or black.
+    static bool isTealish(QRgb pixel) {
+        return qRed(pixel) < qGreen(pixel) - 40 && qAbs(qGreen(pixel) - qBlue(pixel)) < 16;
+    }
+    // Pixels that are not white.
+    static int ink(const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        return count;
+    }
+    // The text as a plain label of the window would draw it.
+    QImage inWindowFont(const QString& text) const {
+        QLabel plain(text, info);
+        plain.adjustSize();
+        return plain.grab().toImage();
+    }
+
     TForm1* main = nullptr;
     TInfo* info = nullptr;
     QList<ShellCall> shellCalls;
