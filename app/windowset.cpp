@@ -1,6 +1,7 @@
 #include "app/windowset.h"
 
 #include "app/mainwindow.h"
+#include "controls/cellgrid.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
@@ -30,7 +31,8 @@ void createWindows() {
     set.Form3 = created(new TForm3(set.Form1));
     set.Form4 = created(new TForm4(set.Form1));
     set.Form5 = created(new TForm5(set.Form1));
-    set.Form6 = created(new TForm6(set.Form1));
+    set.Form6 = created(new TForm6(
+        set.Form1, [grid = set.Form1->StringGrid1](int width) { grid->setGridLineWidth(width); }));
 }
 
 void destroyWindows() {
