@@ -7,6 +7,8 @@
 #include "icons/filetypewindow.h"
 #include "settings/gridlinewindow.h"
 
+#include <QLabel>
+
 namespace zendrilo {
 
 WindowSet& windows() {
@@ -29,7 +31,9 @@ void createWindows() {
     set.Info = created(new TInfo(set.Form1));
     set.Form3 = created(new TForm3(set.Form1));
     set.Form4 = created(new TForm4(set.Form1));
-    set.Form5 = created(new TForm5(set.Form1));
+    TForm1* main = set.Form1;
+    set.Form5 = created(new TForm5(main, {main->Labelreg->text(), set.Form3, set.Form4,
+                                          [main] { main->ImageButton7Click(); }}));
     set.Form6 = created(new TForm6(set.Form1));
 }
 
