@@ -229,7 +229,9 @@ void TForm5::buildExtrasPage() {
     label(sheet, "Label12", QStringLiteral("Nach Updates suchen"), QPoint(16, 141));
     QLabel* windowTextArrow = arrow(sheet, "Label13", QPoint(168, 140));
     QPalette palette = windowTextArrow->palette();
-    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText,
+                         QApplication::palette().color(group, QPalette::WindowText));
     windowTextArrow->setPalette(palette);
     ImageButton8 = button(sheet, "ImageButton8", QStringLiteral("Suchen"), QRect(247, 138, 73, 21),
                           &TForm5::ImageButton8Click);
