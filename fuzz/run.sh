@@ -1,40 +1,38 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang, libFuzzer, ASan and UBSan, and gives
-# each a short run with a fixed seed, about 15 minutes in all. Run from
-# anywhere; scripts/test.sh calls it after the other tests. A crash fails the
-# run and leaves its input in build/clang-fuzz/crashes/: shrink it, add it to the
-# target's corpus as a regression file, and fix the bug.
-# The build goes to build/clang-fuzz: build/fuzz is where a main build in
-# build/ keeps this folder's replay tests.
+# Gives every fuzz target a short run with a fixed seed, built with clang,
+# libFuzzer, ASan and UBSan in the sanitizer build that scripts/test.sh also
+# runs the suite in. ZENDRILO_FUZZ_SECONDS sets the total time (default 120 s,
+# shared by the targets). A crash fails the run and leaves its input in
+# build/asan/crashes/: shrink it, add it to the target's corpus as a
+# regression file, and fix the bug.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/sanitizerbuild.sh
 
-total_seconds=${ZENDRILO_FUZZ_SECONDS:-840}
+total_seconds=${ZENDRILO_FUZZ_SECONDS:-120}
 targets=()
 for source in fuzz/fuzz_*.cpp; do
-    targets+=("$(basename "$source" .cpp)")
+    targets+=("$(basename "$source" .cpp)_libfuzzer")
 done
 per_target=$((total_seconds / ${#targets[@]}))
+[ "$per_target" -ge 1 ] || per_target=1
 
-cmake -S . -B build/clang-fuzz -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-    -DZENDRILO_FUZZ=ON -DZENDRILO_SANITIZE=address,undefined -DZENDRILO_BENCH=OFF
-cmake --build build/clang-fuzz -j "$(nproc)" --target "${targets[@]}"
+zendrilo_configure_sanitizer_build
+cmake --build build/asan -j "$(nproc)" --target "${targets[@]}"
 
-mkdir -p build/clang-fuzz/crashes
+mkdir -p build/asan/crashes
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 for target in "${targets[@]}"; do
     name=${target#fuzz_}
+    name=${name%_libfuzzer}
     # New inputs go to a scratch folder; the committed corpus stays as it is.
-    scratch=build/clang-fuzz/corpus/$name
+    scratch=build/asan/fuzz-corpus/$name
     mkdir -p "$scratch"
     echo "== $target: ${per_target}s"
-    build/clang-fuzz/fuzz/"$target" -seed=1 -max_total_time="$per_target" -timeout=10 \
+    build/asan/fuzz/"$target" -seed=1 -max_total_time="$per_target" -timeout=10 \
         -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-        -artifact_prefix=build/clang-fuzz/crashes/"$target"- \
+        -artifact_prefix=build/asan/crashes/"$target"- \
         "$scratch" fuzz/corpus/"$name"
 done

@@ -5,6 +5,7 @@
 #include "platform/filewrite.h"
 #include "resources/artwork.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -51,6 +52,8 @@ QString pictureName(const QString& caption) {
     return name;
 }
 
+} // namespace
+
 bool writeHelpFolder(const QString& folder, const QList<ButtonFace>& buttons) {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("bilder")))
@@ -84,9 +87,14 @@ bool writeHelpFolder(const QString& folder, const QList<ButtonFace>& buttons) {
     return ok;
 }
 
-} // namespace
+QString installedHelpDocument() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/zendrilo/hilfe/") + documentName);
+}
 
 QString helpDocumentPath(const QList<ButtonFace>& buttons) {
+    if (const QString installed = installedHelpDocument(); QFile::exists(installed))
+        return installed;
     static QString written;
     if (!written.isEmpty() && QFile::exists(written))
         return written;

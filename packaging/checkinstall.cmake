@@ -1,0 +1,65 @@
+# Installs the build into a fresh prefix and checks what arrives there.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(expected
+    bin/Zendrilo bin/zendrilo bin/zendrilo-cli
+    share/applications/${APP_ID}.desktop
+    share/metainfo/${APP_ID}.metainfo.xml
+    share/man/man1/zendrilo-cli.1
+    share/zendrilo/hilfe/hilfe.html
+    share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+foreach(side 16 32 48 64 128 256)
+    list(APPEND expected share/icons/hicolor/${side}x${side}/apps/${APP_ID}.png)
+endforeach()
+foreach(file ${expected})
+    if(NOT EXISTS ${PREFIX}/${file})
+        message(FATAL_ERROR "missing after install: ${file}")
+    endif()
+endforeach()
+
+# Every picture the help document names is installed with it.
+file(READ ${PREFIX}/share/zendrilo/hilfe/hilfe.html help)
+string(REGEX MATCHALL "src=\"[^\"]+\"" pictures "${help}")
+if(NOT pictures)
+    message(FATAL_ERROR "the help document names no pictures")
+endif()
+foreach(picture ${pictures})
+    string(REGEX REPLACE "^src=\"(.*)\"$" "\\1" picture "${picture}")
+    if(NOT EXISTS ${PREFIX}/share/zendrilo/hilfe/${picture})
+        message(FATAL_ERROR "help picture not installed: ${picture}")
+    endif()
+endforeach()
+
+find_program(desktop_validate desktop-file-validate)
+if(desktop_validate)
+    execute_process(COMMAND ${desktop_validate} ${PREFIX}/share/applications/${APP_ID}.desktop
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate refuses the .desktop entry")
+    endif()
+else()
+    message(STATUS "desktop-file-validate not installed: entry not validated")
+endif()
+find_program(appstreamcli appstreamcli)
+if(appstreamcli)
+    execute_process(COMMAND ${appstreamcli} validate --no-net
+                            ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "appstreamcli refuses the metainfo file")
+    endif()
+else()
+    message(STATUS "appstreamcli not installed: metainfo not validated")
+endif()
+
+execute_process(COMMAND ${PREFIX}/bin/zendrilo-cli --version OUTPUT_VARIABLE version
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT version MATCHES "2\\.0")
+    message(FATAL_ERROR "installed zendrilo-cli --version failed: ${version}")
+endif()
+message(STATUS "installed and checked in ${PREFIX}")
