@@ -42,6 +42,35 @@ public:
         return {usable_.empty() ? ExtractStatus::NotIconSource : ExtractStatus::NoSuchIcon, {}};
     }
 
+    std::optional<StoredIcon> stored(quint16 index) {
+        if (!container_ || (index >= usable_.size() && icon(index).status != ExtractStatus::Found))
+            return {};
+        StoredIcon result;
+        if (container_->kind == IconContainer::Kind::Picture) {
+            if (!pictureSource_)
+                return {};
+            // Shares the file's bytes; nothing is copied.
+            result.images.push_back({{}, *pictureSource_, bytes_});
+            return result;
+        }
+        const GroupDirectory directory = groupDirectory(*container_, bytes_, usable_[index]);
+        result.type = directory.type;
+        for (const GroupEntry& entry : directory.entries) {
+            const std::optional<IconSource> source = probeIconImage(entry.image);
+            if (!source)
+                continue;
+            if (quint64(entry.image.size()) > storedBytesLeft_) {
+                result.complete = false;
+                break;
+            }
+            storedBytesLeft_ -= quint64(entry.image.size());
+            result.images.push_back({entry.entry, *source, entry.image.toByteArray()});
+        }
+        return result;
+    }
+
+    void setStoredBytesLimit(quint64 bytes) { storedBytesLeft_ = bytes; }
+
 private:
     static Extracted found(std::optional<Icon> icon) {
         if (!icon)
@@ -50,8 +79,12 @@ private:
     }
 
     std::optional<Icon> groupIcon(size_t group) {
-        if (container_->kind == IconContainer::Kind::Picture)
-            return iconFromPicture(bytes_, container_->pictureFormat, budget_);
+        if (container_->kind == IconContainer::Kind::Picture) {
+            std::optional<Icon> icon = iconFromPicture(bytes_, container_->pictureFormat, budget_);
+            if (icon)
+                pictureSource_ = icon->source;
+            return icon;
+        }
         return iconFromImages(groupImages(*container_, bytes_, group), budget_);
     }
 
@@ -60,6 +93,8 @@ private:
     std::vector<size_t> usable_;
     size_t scanned_ = 0;
     DecodeBudget budget_{maxDecodedBytesPerFile};
+    std::optional<IconSource> pictureSource_;
+    quint64 storedBytesLeft_ = maxStoredBytesPerRun;
 };
 
 ExtractionRun::ExtractionRun(const QString& path) {
@@ -79,6 +114,15 @@ Extracted ExtractionRun::icon(quint16 index) {
     return file_ ? file_->icon(index) : Extracted{};
 }
 
+std::optional<StoredIcon> ExtractionRun::storedImages(quint16 index) {
+    return file_ ? file_->stored(index) : std::nullopt;
+}
+
+void ExtractionRun::setStoredBytesLimit(quint64 bytes) {
+    if (file_)
+        file_->setStoredBytesLimit(bytes);
+}
+
 Extracted extractIcon(const QString& path, quint16 index) {
     return ExtractionRun(path).icon(index);
 }
@@ -88,8 +132,12 @@ Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index) {
 }
 
 int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take) {
-    constexpr int lastIndex = std::numeric_limits<quint16>::max();
     ExtractionRun run(path);
+    return forEachIcon(run, take);
+}
+
+int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take) {
+    constexpr int lastIndex = std::numeric_limits<quint16>::max();
     int count = 0;
     for (int index = 0; index <= lastIndex; ++index) {
         Extracted extracted = run.icon(quint16(index));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/icon.h"
+#include "engine/originalicon.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zendrilo {
 
@@ -22,6 +24,11 @@ struct Extracted {
 // Files larger than this are not read: icons of bigger files are not worth
 // holding that much memory for.
 inline constexpr qint64 maxIconSourceBytes = qint64(128) << 20;
+
+// Image bytes that one run hands out as stored, over all its icons. Real
+// files hold far less; a file whose groups all list the same large images
+// would otherwise make a copy of them for every group.
+inline constexpr quint64 maxStoredBytesPerRun = quint64(1) << 30;
 
 class ParsedFile;
 
@@ -40,6 +47,12 @@ public:
     ExtractionRun& operator=(ExtractionRun&&) noexcept;
 
     Extracted icon(quint16 index);
+    // The images icon index was made from, exactly as the file stores them,
+    // in directory order; nullopt when the run has no such icon. Images that
+    // our reader refuses at a glance (no DIB or PNG header, or beyond the
+    // size caps) are left out, as are those past maxStoredBytesPerRun.
+    std::optional<StoredIcon> storedImages(quint16 index);
+    void setStoredBytesLimit(quint64 bytes);
 
 private:
     std::unique_ptr<ParsedFile> file_;
@@ -55,5 +68,7 @@ Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index);
 // One icon is held at a time, so a file of 65,536 icons costs linear time and
 // little memory. Returns how many icons were handed over.
 int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take);
+// The same in a run the caller holds, to ask it more about each icon.
+int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take);
 
 } // namespace zendrilo

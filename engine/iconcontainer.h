@@ -53,6 +53,31 @@ std::optional<IconContainer> parseAnimatedCursor(QByteArrayView file);
 // Whichever of the above, or a picture, the content shows; never the name.
 std::optional<IconContainer> parseIconContainer(QByteArrayView file);
 
+// The fields of one directory entry as the file states them, without the
+// size and the offset or ID. In a cursor, planes and bitCount hold the hot spot.
+struct DirectoryEntry {
+    quint8 width = 0; // 0 stands for 256
+    quint8 height = 0;
+    quint8 colourCount = 0;
+    quint8 reserved = 0;
+    quint16 planes = 0;
+    quint16 bitCount = 0;
+};
+
+struct GroupEntry {
+    DirectoryEntry entry;
+    QByteArrayView image;
+};
+
+// One icon's directory: its type (1 icon, 2 cursor) and its entries in
+// directory order, each beside the image it points at; entries whose image
+// cannot be found in the file are left out.
+struct GroupDirectory {
+    quint16 type = 1;
+    std::vector<GroupEntry> entries;
+};
+GroupDirectory groupDirectory(const IconContainer& container, QByteArrayView file, size_t group);
+
 // The stored images of one icon, in directory order; those that cannot be
 // found in the file are left out.
 std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,

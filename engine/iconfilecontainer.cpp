@@ -116,15 +116,15 @@ std::optional<IconContainer> parseIconContainer(QByteArrayView file) {
     return parseIconFile(file);
 }
 
-std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,
-                                        size_t group) {
+GroupDirectory groupDirectory(const IconContainer& container, QByteArrayView file, size_t group) {
     const ByteSpan span = container.groups.at(group);
     const QByteArrayView directory = clamped(file, span.offset, span.size);
     const bool resources = container.kind == IconContainer::Kind::Resources;
     const int count = std::min<int>(directoryCount(directory, !resources), maxImagesPerIcon);
     const int entrySize = resources ? groupEntrySize : iconFileEntrySize;
     ByteReader r(directory);
-    std::vector<QByteArrayView> images;
+    GroupDirectory result;
+    result.type = count > 0 ? r.u16(2) : iconType;
     for (int i = 0; i < count; ++i) {
         const quint64 entry = 6 + quint64(i) * entrySize;
         if (!r.contains(entry, entrySize))
@@ -140,9 +140,20 @@ std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArr
         } else {
             image = clamped(directory, r.u32(entry + 12), bytes);
         }
-        if (!image.isEmpty())
-            images.push_back(image);
+        if (image.isEmpty())
+            continue;
+        const DirectoryEntry fields{r.u8(entry),     r.u8(entry + 1),  r.u8(entry + 2),
+                                    r.u8(entry + 3), r.u16(entry + 4), r.u16(entry + 6)};
+        result.entries.push_back({fields, image});
     }
+    return result;
+}
+
+std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,
+                                        size_t group) {
+    std::vector<QByteArrayView> images;
+    for (const GroupEntry& entry : groupDirectory(container, file, group).entries)
+        images.push_back(entry.image);
     return images;
 }
 
