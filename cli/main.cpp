@@ -7,12 +7,14 @@
 #include "engine/iconpicture.h"
 #include "engine/iconsave.h"
 #include "engine/imagebytes.h"
+#include "engine/originalicon.h"
 #include "platform/error.h"
 #include "platform/filewrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -25,24 +27,28 @@ using namespace zendrilo;
 
 namespace {
 
-enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3 };
+enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 };
 
 const char usageText[] = "Usage:\n"
                          "  zendrilo-cli list FILE [--json]\n"
-                         "  zendrilo-cli save FILE INDEX OUT.ico\n"
-                         "  zendrilo-cli extract FILE DIR [--png]\n"
+                         "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
+                         "  zendrilo-cli extract FILE DIR [--png | --original]\n"
                          "  zendrilo-cli --help | --version\n"
                          "\n"
                          "list     one line per icon of FILE, in index order: index, caption,\n"
                          "         width x height, the source image it was made from (width x\n"
                          "         height, bits per pixel, dib, png or picture), colour or mono;\n"
-                         "         tab-separated, or a JSON array with --json\n"
+                         "         tab-separated, or a JSON array with --json, which also\n"
+                         "         lists each icon's stored images\n"
                          "save     writes icon INDEX of FILE as a 16-colour .ico file\n"
                          "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
                          "         colours, or with --png as full-colour PNG files\n"
+                         "--original  save and extract write each icon as stored: all its\n"
+                         "         images byte for byte; a picture as its icon at 32 bits\n"
                          "\n"
                          "Exit status: 0 done, 1 FILE yields no icons, 2 usage error,\n"
-                         "3 an output can't be written (nothing partial is left).\n";
+                         "3 an output can't be written (nothing partial is left),\n"
+                         "4 FILE holds more stored image data than one run hands out.\n";
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -69,6 +75,12 @@ int cannotWrite(const PlatformError& error) {
     return CannotWrite;
 }
 
+int limitReached(const QString& file, quint16 index) {
+    err() << "zendrilo-cli: " << file << ": stopped at icon " << index << ": more than "
+          << (maxStoredBytesPerRun >> 20) << " MiB of stored images in one run\n";
+    return LimitReached;
+}
+
 QString noIconsMessage(const QString& file) {
     const QFileInfo info(file);
     if (!info.exists())
@@ -88,14 +100,28 @@ QString formatName(IconSource::Format format) {
     return QString();
 }
 
+QJsonArray storedImagesJson(const StoredIcon& stored) {
+    QJsonArray images;
+    for (const StoredImage& image : stored.images)
+        images.append(QJsonObject{{"width", image.source.width},
+                                  {"height", image.source.height},
+                                  {"bits", image.source.bits},
+                                  {"format", formatName(image.source.format)},
+                                  {"bytes", qint64(image.data.size())}});
+    return images;
+}
+
 // JSON goes out one object a line as the icons come, so a file of many
 // icons is never held as one document.
 int list(const QString& file, bool json) {
-    const int count = forEachIcon(file, [&](quint16 index, const Icon& icon) {
+    ExtractionRun run(file);
+    int status = Done;
+    bool opened = false;
+    const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
         const QString caption = iconCaption(file, index);
         const IconSource& source = icon.source;
         if (json) {
-            const QJsonObject object{
+            QJsonObject object{
                 {"index", index},
                 {"caption", caption},
                 {"width", icon.width()},
@@ -106,8 +132,15 @@ int list(const QString& file, bool json) {
                                        {"format", formatName(source.format)}}},
                 {"colour", icon.hasColour()},
             };
-            out() << (index == 0 ? "[\n" : ",\n")
+            const std::optional<StoredIcon> stored = run.storedImages(index);
+            if (!stored || !stored->complete) {
+                status = limitReached(file, index);
+                return false;
+            }
+            object["images"] = storedImagesJson(*stored);
+            out() << (opened ? ",\n" : "[\n")
                   << QJsonDocument(object).toJson(QJsonDocument::Compact);
+            opened = true;
         } else {
             out() << index << '\t' << caption << '\t' << icon.width() << 'x' << icon.height()
                   << '\t' << source.width << 'x' << source.height << '\t' << source.bits << '\t'
@@ -119,19 +152,27 @@ int list(const QString& file, bool json) {
     if (count == 0)
         return noIcons(noIconsMessage(file));
     if (json)
-        out() << "\n]\n";
-    return Done;
+        out() << (opened ? "\n]\n" : "[\n]\n");
+    return status;
 }
 
-int save(const QString& file, quint16 index, const QString& target) {
-    Extracted extracted = extractIcon(file, index);
+int save(const QString& file, quint16 index, const QString& target, bool original) {
+    ExtractionRun run(file);
+    Extracted extracted = run.icon(index);
     if (extracted.status == ExtractStatus::NotIconSource)
         return noIcons(noIconsMessage(file));
     if (extracted.status == ExtractStatus::NoSuchIcon)
         return noIcons(file + ": no icon " + QString::number(index));
-    IconObject object(std::move(extracted.icon));
     try {
-        saveIcon(object, target);
+        if (original) {
+            const std::optional<StoredIcon> stored = run.storedImages(index);
+            if (!stored || !stored->complete)
+                return limitReached(file, index);
+            writeFileAtomically(target, [&] { return originalIconFile(*stored, extracted.icon); });
+        } else {
+            IconObject object(std::move(extracted.icon));
+            saveIcon(object, target);
+        }
     } catch (const PlatformError& error) {
         return cannotWrite(error);
     }
@@ -145,13 +186,17 @@ QByteArray pngBytes(const Icon& icon) {
     return std::move(*bytes);
 }
 
+enum class Output { SixteenColours, Png, Original };
+
 // A write failure stops at once: the folder or the disk will refuse the rest
 // too. An icon that can't be held in 16 colours (black and white) is reported
 // and skipped, and the others are still written; the exit status says so.
-int extract(const QString& file, const QString& dir, bool png) {
+int extract(const QString& file, const QString& dir, Output output) {
     const QString stem = QDir(dir).filePath(iconBaseName(file) + QLatin1Char('-'));
+    const bool png = output == Output::Png;
+    ExtractionRun run(file);
     int status = Done;
-    const int count = forEachIcon(file, [&](quint16 index, const Icon& icon) {
+    const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
         // A missing folder is made; one that can't be made fails on the
         // first file with "Cannot create file".
         if (index == 0)
@@ -160,12 +205,19 @@ int extract(const QString& file, const QString& dir, bool png) {
         try {
             if (png) {
                 writeFileAtomically(target, [&] { return pngBytes(icon); });
+            } else if (output == Output::Original) {
+                const std::optional<StoredIcon> stored = run.storedImages(index);
+                if (!stored || !stored->complete) {
+                    status = limitReached(file, index);
+                    return false;
+                }
+                writeFileAtomically(target, [&] { return originalIconFile(*stored, icon); });
             } else {
                 IconObject object(icon);
                 saveIcon(object, target);
             }
         } catch (const PlatformError& error) {
-            if (png || icon.hasColour()) {
+            if (output != Output::SixteenColours || icon.hasColour()) {
                 status = cannotWrite(error);
                 return false;
             }
@@ -211,22 +263,27 @@ int run(const QStringList& args) {
         return usageError("no command given");
 
     const QString command = positional.takeFirst();
-    auto otherOption = [&](const QString& allowed) -> std::optional<QString> {
+    auto otherOption = [&](const QStringList& allowed) -> std::optional<QString> {
         for (const QString& option : options) {
-            if (option != allowed)
+            if (!allowed.contains(option))
                 return option;
         }
         return std::nullopt;
     };
-    const QString allowed = command == "list" ? "--json" : command == "extract" ? "--png" : "";
+    const QStringList allowed = command == "list"      ? QStringList{"--json"}
+                                : command == "save"    ? QStringList{"--original"}
+                                : command == "extract" ? QStringList{"--png", "--original"}
+                                                       : QStringList{};
     if (const auto unknown = otherOption(allowed))
         return usageError("unknown option " + *unknown);
-    const bool flag = !options.isEmpty();
+    const bool original = options.contains("--original");
+    if (original && options.contains("--png"))
+        return usageError("--png and --original exclude each other");
 
     if (command == "list") {
         if (positional.size() != 1)
             return usageError("list takes one FILE");
-        return list(positional[0], flag);
+        return list(positional[0], options.contains("--json"));
     }
     if (command == "save") {
         if (positional.size() != 3)
@@ -234,12 +291,15 @@ int run(const QStringList& args) {
         const auto index = parseIndex(positional[1]);
         if (!index)
             return usageError("INDEX must be a number from 0 to 65535");
-        return save(positional[0], *index, positional[2]);
+        return save(positional[0], *index, positional[2], original);
     }
     if (command == "extract") {
         if (positional.size() != 2)
             return usageError("extract takes FILE DIR");
-        return extract(positional[0], positional[1], flag);
+        return extract(positional[0], positional[1],
+                       original                    ? Output::Original
+                       : options.contains("--png") ? Output::Png
+                                                   : Output::SixteenColours);
     }
     return usageError("unknown command " + command);
 }
