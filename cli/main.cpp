@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <new>
@@ -81,6 +82,10 @@ int limitReached(const QString& file, quint16 index) {
     return LimitReached;
 }
 
+QString unreadableImages(const QString& file, quint16 index) {
+    return file + ": icon " + QString::number(index) + ": its images can no longer be read";
+}
+
 QString noIconsMessage(const QString& file) {
     const QFileInfo info(file);
     if (!info.exists())
@@ -100,14 +105,14 @@ QString formatName(IconSource::Format format) {
     return QString();
 }
 
-QJsonArray storedImagesJson(const StoredIcon& stored) {
+QJsonArray storedImagesJson(const OriginalIcon& original) {
     QJsonArray images;
-    for (const StoredImage& image : stored.images)
+    for (const OriginalImage& image : original.images)
         images.append(QJsonObject{{"width", image.source.width},
                                   {"height", image.source.height},
                                   {"bits", image.source.bits},
                                   {"format", formatName(image.source.format)},
-                                  {"bytes", qint64(image.data.size())}});
+                                  {"bytes", qint64(image.stored.bytes.size())}});
     return images;
 }
 
@@ -132,12 +137,12 @@ int list(const QString& file, bool json) {
                                        {"format", formatName(source.format)}}},
                 {"colour", icon.hasColour()},
             };
-            const std::optional<StoredIcon> stored = run.storedImages(index);
-            if (!stored || !stored->complete) {
+            const OriginalIcon original = originalIcon(run, index);
+            if (run.limit() == RunLimit::StoredBytes) {
                 status = limitReached(file, index);
                 return false;
             }
-            object["images"] = storedImagesJson(*stored);
+            object["images"] = storedImagesJson(original);
             out() << (opened ? ",\n" : "[\n")
                   << QJsonDocument(object).toJson(QJsonDocument::Compact);
             opened = true;
@@ -165,10 +170,13 @@ int save(const QString& file, quint16 index, const QString& target, bool origina
         return noIcons(file + ": no icon " + QString::number(index));
     try {
         if (original) {
-            const std::optional<StoredIcon> stored = run.storedImages(index);
-            if (!stored || !stored->complete)
+            const std::optional<QByteArray> bytes =
+                originalIconFile(originalIcon(run, index), extracted.icon);
+            if (run.limit() == RunLimit::StoredBytes)
                 return limitReached(file, index);
-            writeFileAtomically(target, [&] { return originalIconFile(*stored, extracted.icon); });
+            if (!bytes)
+                return noIcons(unreadableImages(file, index));
+            writeFileAtomically(target, *bytes);
         } else {
             IconObject object(std::move(extracted.icon));
             saveIcon(object, target);
@@ -206,12 +214,19 @@ int extract(const QString& file, const QString& dir, Output output) {
             if (png) {
                 writeFileAtomically(target, [&] { return pngBytes(icon); });
             } else if (output == Output::Original) {
-                const std::optional<StoredIcon> stored = run.storedImages(index);
-                if (!stored || !stored->complete) {
+                const std::optional<QByteArray> bytes =
+                    originalIconFile(originalIcon(run, index), icon);
+                if (run.limit() == RunLimit::StoredBytes) {
                     status = limitReached(file, index);
                     return false;
                 }
-                writeFileAtomically(target, [&] { return originalIconFile(*stored, icon); });
+                // The file changed under the run: the others are still written.
+                if (!bytes) {
+                    err() << "zendrilo-cli: " << unreadableImages(file, index) << "\n";
+                    status = std::max<int>(status, NoIcons);
+                    return true;
+                }
+                writeFileAtomically(target, *bytes);
             } else {
                 IconObject object(icon);
                 saveIcon(object, target);

@@ -9,102 +9,173 @@
 namespace zendrilo {
 
 namespace {
-// Decoded bytes allowed per file: 65,536 true-colour 32 x 32 icons need a
-// quarter of it; a file that points every group at one large image runs out.
-constexpr quint64 maxDecodedBytesPerFile = quint64(1) << 30;
+
+// Granted to every run besides its share per group: room for the largest
+// picture Qt is allowed to decode, and for a few large PNG icons.
+constexpr quint64 decodeCostPerRun = quint64(320) << 20;
+
+class SourceImages : public IconImages {
+public:
+    SourceImages(ByteSource& source, const std::vector<GroupEntry>& entries)
+        : source_(source), entries_(entries) {}
+    size_t count() const override { return entries_.size(); }
+    quint64 size(size_t image) const override { return entries_[image].span.size; }
+    std::optional<QByteArray> read(size_t image, quint64 length) override {
+        return source_.bytes(entries_[image].span.offset, length);
+    }
+
+private:
+    ByteSource& source_;
+    const std::vector<GroupEntry>& entries_;
+};
+
+bool sameImages(const std::vector<GroupEntry>& a, const std::vector<GroupEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const GroupEntry& x, const GroupEntry& y) { return x.span == y.span; });
+}
 
 } // namespace
 
-// One file's bytes and structure, and how far its icons have been looked at.
+// One file's source and structure, and how far its icons have been looked at.
 // Index i is the i-th icon group that gives an icon: a bad group is skipped
 // and the good ones after it move up.
 class ParsedFile {
 public:
-    explicit ParsedFile(QByteArray bytes)
-        : bytes_(std::move(bytes)), container_(parseIconContainer(bytes_)) {}
+    explicit ParsedFile(ByteSource source)
+        : source_(std::move(source)), container_(parseIconContainer(source_)),
+          budget_(decodeCostPerRun +
+                  (container_ ? container_->groups.size() : 0) * decodeCostPerGroup) {
+        if (container_ && container_->entriesCapped)
+            limit_ = RunLimit::ResourceEntries;
+    }
+    explicit ParsedFile(RunLimit limit) : source_(QByteArray()), budget_(0), limit_(limit) {}
+
+    RunLimit limit() const { return limit_; }
 
     Extracted icon(quint16 index) {
-        if (!container_)
-            return {};
-        if (index < usable_.size())
-            return found(groupIcon(usable_[index]));
-        // Groups are tried in order, each once, so the loop over all indices
-        // decodes every group once: n icons cost O(n).
-        while (scanned_ < container_->groups.size()) {
-            const size_t group = scanned_++;
-            std::optional<Icon> icon = groupIcon(group);
-            if (!icon)
-                continue;
-            usable_.push_back(group);
-            if (usable_.size() == size_t(index) + 1)
-                return found(std::move(icon));
-        }
-        return {usable_.empty() ? ExtractStatus::NotIconSource : ExtractStatus::NoSuchIcon, {}};
-    }
-
-    std::optional<StoredIcon> stored(quint16 index) {
-        if (!container_ || (index >= usable_.size() && icon(index).status != ExtractStatus::Found))
-            return {};
-        StoredIcon result;
-        if (container_->kind == IconContainer::Kind::Picture) {
-            if (!pictureSource_)
-                return {};
-            // Shares the file's bytes; nothing is copied.
-            result.images.push_back({{}, *pictureSource_, bytes_});
-            return result;
-        }
-        const GroupDirectory directory = groupDirectory(*container_, bytes_, usable_[index]);
-        result.type = directory.type;
-        for (const GroupEntry& entry : directory.entries) {
-            const std::optional<IconSource> source = probeIconImage(entry.image);
-            if (!source)
-                continue;
-            if (quint64(entry.image.size()) > storedBytesLeft_) {
-                result.complete = false;
-                break;
-            }
-            storedBytesLeft_ -= quint64(entry.image.size());
-            result.images.push_back({entry.entry, *source, entry.image.toByteArray()});
-        }
-        return result;
-    }
-
-    void setStoredBytesLimit(quint64 bytes) { storedBytesLeft_ = bytes; }
-
-private:
-    static Extracted found(std::optional<Icon> icon) {
+        const std::optional<size_t> group = usableGroup(index);
+        if (!group)
+            return {usable_.empty() ? ExtractStatus::NotIconSource : ExtractStatus::NoSuchIcon, {}};
+        if (lastIcon_ && lastIconGroup_ == *group)
+            return {ExtractStatus::Found, *lastIcon_};
+        std::optional<Icon> icon = groupIcon(*group);
         if (!icon)
             return {ExtractStatus::NoSuchIcon, {}};
         return {ExtractStatus::Found, std::move(*icon)};
     }
 
-    std::optional<Icon> groupIcon(size_t group) {
-        if (container_->kind == IconContainer::Kind::Picture) {
-            std::optional<Icon> icon = iconFromPicture(bytes_, container_->pictureFormat, budget_);
-            if (icon)
-                pictureSource_ = icon->source;
-            return icon;
+    std::vector<StoredImage> storedImages(quint16 index) {
+        const std::optional<size_t> group = usableGroup(index);
+        std::vector<StoredImage> images;
+        if (!group || container_->kind == IconContainer::Kind::Picture)
+            return images;
+        for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
+            if (entry.span.size > storedBytesLeft_) {
+                limit_ = RunLimit::StoredBytes;
+                break;
+            }
+            storedBytesLeft_ -= entry.span.size;
+            std::optional<QByteArray> bytes = source_.bytes(entry.span.offset, entry.span.size);
+            if (!bytes)
+                continue;
+            // A view of bytes in memory must not outlive the run.
+            bytes->detach();
+            images.push_back({std::move(*bytes), entry.width, entry.height, entry.colourCount,
+                              entry.planes, entry.bitCount});
         }
-        return iconFromImages(groupImages(*container_, bytes_, group), budget_);
+        return images;
     }
 
-    QByteArray bytes_;
+    quint16 storedType() {
+        if (!container_ || container_->kind != IconContainer::Kind::IconFile)
+            return 1;
+        SourceReader r(source_);
+        return r.u16(container_->groups.front().offset + 2) == 2 ? 2 : 1;
+    }
+
+private:
+    // The group that gives icon index. Groups are tried in order, each once,
+    // so the loop over all indices decodes every group once: n icons cost
+    // O(n).
+    std::optional<size_t> usableGroup(quint16 index) {
+        if (!container_)
+            return {};
+        if (index < usable_.size())
+            return usable_[index];
+        while (scanned_ < container_->groups.size()) {
+            const size_t group = scanned_++;
+            std::optional<Icon> icon = groupIcon(group);
+            if (budget_.exhausted()) {
+                limit_ = RunLimit::DecodeBudget;
+                scanned_ = container_->groups.size();
+                return {};
+            }
+            if (!icon)
+                continue;
+            usable_.push_back(group);
+            lastIcon_ = std::move(icon);
+            lastIconGroup_ = group;
+            if (usable_.size() == size_t(index) + 1)
+                return group;
+        }
+        return {};
+    }
+
+    std::optional<Icon> groupIcon(size_t group) {
+        if (container_->kind == IconContainer::Kind::Picture) {
+            const std::optional<QByteArray> bytes = source_.bytes(0, source_.size());
+            if (!bytes)
+                return {};
+            return iconFromPicture(*bytes, container_->pictureFormat, budget_);
+        }
+        std::vector<GroupEntry> entries = groupEntries(*container_, source_, group);
+        // Groups that list the same images as the one before (a file may
+        // point many groups at one image) cost one decode.
+        if (previousEntries_ && sameImages(entries, *previousEntries_))
+            return previousIcon_;
+        SourceImages images(source_, entries);
+        std::optional<Icon> icon = iconFromImages(images, budget_);
+        previousEntries_ = std::move(entries);
+        previousIcon_ = icon;
+        return icon;
+    }
+
+    ByteSource source_;
     std::optional<IconContainer> container_;
+    DecodeBudget budget_;
+    RunLimit limit_ = RunLimit::None;
+    quint64 storedBytesLeft_ = maxStoredBytesPerRun;
     std::vector<size_t> usable_;
     size_t scanned_ = 0;
-    DecodeBudget budget_{maxDecodedBytesPerFile};
-    std::optional<IconSource> pictureSource_;
-    quint64 storedBytesLeft_ = maxStoredBytesPerRun;
+    std::optional<std::vector<GroupEntry>> previousEntries_;
+    std::optional<Icon> previousIcon_;
+    // The icon just found while scanning, handed out without a second decode.
+    std::optional<Icon> lastIcon_;
+    size_t lastIconGroup_ = 0;
 };
 
 ExtractionRun::ExtractionRun(const QString& path) {
-    FileStamp stamp;
-    if (std::optional<QByteArray> bytes = readRegularFile(path, maxIconSourceBytes, stamp))
-        file_ = std::make_unique<ParsedFile>(std::move(*bytes));
+    open(nativePath(path));
+}
+
+ExtractionRun ExtractionRun::fromNativePath(const QByteArray& path) {
+    ExtractionRun run;
+    run.open(path);
+    return run;
+}
+
+void ExtractionRun::open(const QByteArray& path) {
+    std::optional<OpenedFile> opened = OpenedFile::open(path, &openError_);
+    if (!opened)
+        return;
+    if (opened->size() > quint64(maxIconSourceBytes))
+        file_ = std::make_unique<ParsedFile>(RunLimit::FileTooLarge);
+    else
+        file_ = std::make_unique<ParsedFile>(ByteSource(std::move(*opened)));
 }
 
 ExtractionRun::ExtractionRun(QByteArrayView bytes)
-    : file_(std::make_unique<ParsedFile>(bytes.toByteArray())) {}
+    : file_(std::make_unique<ParsedFile>(ByteSource(bytes.toByteArray()))) {}
 
 ExtractionRun::~ExtractionRun() = default;
 ExtractionRun::ExtractionRun(ExtractionRun&&) noexcept = default;
@@ -114,13 +185,16 @@ Extracted ExtractionRun::icon(quint16 index) {
     return file_ ? file_->icon(index) : Extracted{};
 }
 
-std::optional<StoredIcon> ExtractionRun::storedImages(quint16 index) {
-    return file_ ? file_->stored(index) : std::nullopt;
+std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
+    return file_ ? file_->storedImages(index) : std::vector<StoredImage>{};
 }
 
-void ExtractionRun::setStoredBytesLimit(quint64 bytes) {
-    if (file_)
-        file_->setStoredBytesLimit(bytes);
+quint16 ExtractionRun::storedType() {
+    return file_ ? file_->storedType() : 1;
+}
+
+RunLimit ExtractionRun::limit() const {
+    return file_ ? file_->limit() : RunLimit::None;
 }
 
 Extracted extractIcon(const QString& path, quint16 index) {
@@ -129,11 +203,6 @@ Extracted extractIcon(const QString& path, quint16 index) {
 
 Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index) {
     return ExtractionRun(bytes).icon(index);
-}
-
-int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take) {
-    ExtractionRun run(path);
-    return forEachIcon(run, take);
 }
 
 int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take) {
@@ -148,6 +217,11 @@ int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon
             break;
     }
     return count;
+}
+
+int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take) {
+    ExtractionRun run(path);
+    return forEachIcon(run, take);
 }
 
 } // namespace zendrilo

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/icon.h"
-#include "engine/originalicon.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
 namespace zendrilo {
 
@@ -22,24 +22,55 @@ struct Extracted {
 };
 
 // Files larger than this are not read: icons of bigger files are not worth
-// holding that much memory for.
+// the work, and a picture is read whole.
 inline constexpr qint64 maxIconSourceBytes = qint64(128) << 20;
 
-// Image bytes that one run hands out as stored, over all its icons. Real
-// files hold far less; a file whose groups all list the same large images
-// would otherwise make a copy of them for every group.
+// One image of an icon exactly as the file stores it, with the fields of its
+// group (or icon file) directory entry. A cursor's entry holds the hotspot in
+// planes (x) and bitCount (y).
+struct StoredImage {
+    QByteArray bytes;       // the DIB or PNG data as stored
+    quint8 width = 0;       // 0 stands for 256
+    quint8 height = 0;      // 0 stands for 256
+    quint8 colourCount = 0; // 0 for 256 colours or more
+    quint16 planes = 0;
+    quint16 bitCount = 0;
+};
+
+// Why a run handed out fewer icons than the file may hold.
+enum class RunLimit {
+    None,
+    FileTooLarge,    // over maxIconSourceBytes: not read at all
+    ResourceEntries, // the resource tree is larger than any real file's
+    DecodeBudget,    // decoding cost more than any real file of this size
+    StoredBytes,     // storedImages handed out maxStoredBytesPerRun
+};
+
+// Image bytes that storedImages hands out over one run. Real files hold far
+// less; groups that all list the same large images would otherwise cost a
+// copy of them per group.
 inline constexpr quint64 maxStoredBytesPerRun = quint64(1) << 30;
 
 class ParsedFile;
 
-// One pass over the icons of one file: the file is read and parsed once when
-// the run starts, and asking for icons 0, 1, 2, ... decodes each group once.
-// The run owns its decode budget, so a second run over the same file gives
-// the same icons as the first. The file's content decides what it is: PE32
-// or PE32+, NE (also .icl), ICO, CUR, ANI, or a BMP, GIF, JPEG or PNG picture.
+// One pass over the icons of one file: the file is opened and its structure
+// parsed once when the run starts, and both are kept to the end. A change to
+// the file during the run costs nothing extra: images read after it are at
+// worst skipped as bad, and the next run sees the new file. Only the headers,
+// the resource directory and the images looked at are read, never the whole
+// file (a picture excepted).
+//
+// Asking for icons 0, 1, 2, ... decodes each group once. The run owns its
+// decode budget, sized by the file's icon count so that any file within the
+// formats' limits extracts completely (up to 65,536 groups of 256 x 256
+// images); a file built to cost more ends early, and limit() says why. The
+// file's content decides what it is: PE32 or PE32+, NE (also .icl), ICO, CUR,
+// ANI, or a BMP, GIF, JPEG or PNG picture.
 class ExtractionRun {
 public:
     explicit ExtractionRun(const QString& path);
+    // A path as the file system's bytes, for names that are not UTF-8.
+    static ExtractionRun fromNativePath(const QByteArray& path);
     // The same over bytes already in memory.
     explicit ExtractionRun(QByteArrayView bytes);
     ~ExtractionRun();
@@ -47,15 +78,29 @@ public:
     ExtractionRun& operator=(ExtractionRun&&) noexcept;
 
     Extracted icon(quint16 index);
-    // The images icon index was made from, exactly as the file stores them,
-    // in directory order; nullopt when the run has no such icon. Images that
-    // our reader refuses at a glance (no DIB or PNG header, or beyond the
-    // size caps) are left out, as are those past maxStoredBytesPerRun.
-    std::optional<StoredIcon> storedImages(quint16 index);
-    void setStoredBytesLimit(quint64 bytes);
+
+    // The stored images of icon index (the index icon() takes), in directory
+    // order; an image that can't be found or read now is left out. Empty for
+    // a picture, which has no stored icon images, and past the last icon.
+    // For an animated cursor: its first frame's images.
+    // Past maxStoredBytesPerRun it hands out no more images, and limit()
+    // says so.
+    std::vector<StoredImage> storedImages(quint16 index);
+    // The type a file of the stored images takes: 2 for a cursor (also an
+    // animated cursor's frame), otherwise 1.
+    quint16 storedType();
+
+    // The system's reason when the file could not be opened ("Permission
+    // denied"); empty when it was, or for bytes in memory.
+    const QString& openError() const { return openError_; }
+    RunLimit limit() const;
 
 private:
+    ExtractionRun() = default;
+    void open(const QByteArray& nativePath);
+
     std::unique_ptr<ParsedFile> file_;
+    QString openError_;
 };
 
 // Icon index of the file at path, in a run of its own. Callers that walk a
@@ -63,12 +108,11 @@ private:
 Extracted extractIcon(const QString& path, quint16 index);
 Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index);
 
-// Asks for icon 0, 1, 2 ... of the file in one run and hands each one over,
-// until none comes back, the 16-bit index runs out or take returns false.
-// One icon is held at a time, so a file of 65,536 icons costs linear time and
-// little memory. Returns how many icons were handed over.
-int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take);
-// The same in a run the caller holds, to ask it more about each icon.
+// Asks for icon 0, 1, 2 ... of the run and hands each one over, until none
+// comes back, the 16-bit index runs out or take returns false. One icon is
+// held at a time, so a file of 65,536 icons costs linear time and little
+// memory. Returns how many icons were handed over.
 int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take);
+int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take);
 
 } // namespace zendrilo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/bytesource.h"
+
 #include <QByteArrayView>
 #include <optional>
 #include <unordered_map>
@@ -10,6 +12,7 @@ namespace zendrilo {
 struct ByteSpan {
     quint64 offset = 0;
     quint64 size = 0;
+    bool operator==(const ByteSpan&) const = default;
 };
 
 // Where a file keeps its icons, in index order: the structure parsed once per
@@ -32,6 +35,8 @@ struct IconContainer {
     // is trusted over that rounded length.
     bool groupByteCounts = false;
     const char* pictureFormat = nullptr;
+    // The entry cap cut the resource tree short: icons past it are not seen.
+    bool entriesCapped = false;
 };
 
 // Caps on hostile structures. The entry cap leaves room for 65,536 icon groups
@@ -42,44 +47,39 @@ inline constexpr int maxImagesPerIcon = 256;
 
 // Where the header that an MZ file's e_lfanew points at starts, when it
 // carries this signature ("PE\0\0", "NE").
-std::optional<quint64> newExecutableHeader(QByteArrayView file, QByteArrayView signature);
+std::optional<quint64> newExecutableHeader(ByteSource& file, QByteArrayView signature);
 
+std::optional<IconContainer> parsePeResources(ByteSource& file);
+std::optional<IconContainer> parseNeResources(ByteSource& file);
+// ICO or CUR.
+std::optional<IconContainer> parseIconFile(ByteSource& file);
+// ANI: its first frame.
+std::optional<IconContainer> parseAnimatedCursor(ByteSource& file);
+// Whichever of the above, or a picture, the content shows; never the name.
+std::optional<IconContainer> parseIconContainer(ByteSource& file);
+
+// The same over bytes in memory.
 std::optional<IconContainer> parsePeResources(QByteArrayView file);
 std::optional<IconContainer> parseNeResources(QByteArrayView file);
-// ICO or CUR.
 std::optional<IconContainer> parseIconFile(QByteArrayView file);
-// ANI: its first frame.
 std::optional<IconContainer> parseAnimatedCursor(QByteArrayView file);
-// Whichever of the above, or a picture, the content shows; never the name.
 std::optional<IconContainer> parseIconContainer(QByteArrayView file);
 
-// The fields of one directory entry as the file states them, without the
-// size and the offset or ID. In a cursor, planes and bitCount hold the hot spot.
-struct DirectoryEntry {
-    quint8 width = 0; // 0 stands for 256
-    quint8 height = 0;
-    quint8 colourCount = 0;
-    quint8 reserved = 0;
-    quint16 planes = 0;
-    quint16 bitCount = 0;
-};
-
+// One stored image of an icon as its group (or icon file) directory lists it.
 struct GroupEntry {
-    DirectoryEntry entry;
-    QByteArrayView image;
+    ByteSpan span;     // the image's bytes in the file, cut at the end of what holds them
+    quint8 width = 0;  // 0 stands for 256
+    quint8 height = 0; // 0 stands for 256
+    quint8 colourCount = 0;
+    quint16 planes = 0;   // a cursor's hotspot x
+    quint16 bitCount = 0; // a cursor's hotspot y
 };
-
-// One icon's directory: its type (1 icon, 2 cursor) and its entries in
-// directory order, each beside the image it points at; entries whose image
-// cannot be found in the file are left out.
-struct GroupDirectory {
-    quint16 type = 1;
-    std::vector<GroupEntry> entries;
-};
-GroupDirectory groupDirectory(const IconContainer& container, QByteArrayView file, size_t group);
 
 // The stored images of one icon, in directory order; those that cannot be
-// found in the file are left out.
+// found in the file, or are empty, are left out.
+std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource& file,
+                                     size_t group);
+// The same as views of bytes in memory.
 std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,
                                         size_t group);
 

@@ -320,7 +320,11 @@ QImage scaledColour(const QImage& colour, bool alpha, int width, int height) {
 } // namespace
 
 std::optional<IconSource> probeIconImage(QByteArrayView data) {
-    ByteReader r(data);
+    return probeIconImage(data, quint64(data.size()));
+}
+
+std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
+    ByteReader r(head);
     if (r.matches(0, pngSignature)) {
         const IconSource info = pngInfo(r);
         if (info.width == 0)
@@ -328,7 +332,10 @@ std::optional<IconSource> probeIconImage(QByteArrayView data) {
         return info;
     }
     const std::optional<DibLayout> layout = dibLayout(r);
-    if (!layout || !r.contains(layout->pixelOffset, layout->xorStride * layout->height))
+    if (!layout)
+        return {};
+    const quint64 pixels = layout->xorStride * quint64(layout->height);
+    if (layout->pixelOffset > size || pixels > size - layout->pixelOffset)
         return {};
     return IconSource{layout->width, layout->height, layout->bits, IconSource::Format::Dib};
 }
@@ -360,29 +367,58 @@ bool preferredImage(const IconSource& a, const IconSource& b) {
     return a.bits > b.bits;
 }
 
-std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images,
-                                   DecodeBudget& budget) {
+std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, size_t* chosen) {
     struct Candidate {
-        QByteArrayView data;
+        size_t image;
         IconSource source;
     };
     std::vector<Candidate> candidates;
-    candidates.reserve(images.size());
-    for (QByteArrayView data : images) {
+    candidates.reserve(images.count());
+    for (size_t i = 0; i < images.count(); ++i) {
         if (!budget.take(probeCost))
             break;
-        if (const std::optional<IconSource> source = probeIconImage(data))
-            candidates.push_back({data, *source});
+        const quint64 size = images.size(i);
+        const std::optional<QByteArray> head = images.read(i, std::min(size, iconImageHeadBytes));
+        if (!head)
+            continue;
+        if (const std::optional<IconSource> source = probeIconImage(*head, size))
+            candidates.push_back({i, *source});
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
         [](const Candidate& a, const Candidate& b) { return preferredImage(a.source, b.source); });
-    // An image whose header looks right may still fail to decode; the next
-    // best one then stands in.
-    for (const Candidate& candidate : candidates)
-        if (const std::optional<DecodedImage> image = decodeIconImage(candidate.data, budget))
+    // An image whose header looks right may still fail to decode (or be cut
+    // short since); the next best one then stands in.
+    for (const Candidate& candidate : candidates) {
+        const std::optional<QByteArray> data =
+            images.read(candidate.image, images.size(candidate.image));
+        if (!data)
+            continue;
+        if (const std::optional<DecodedImage> image = decodeIconImage(*data, budget)) {
+            if (chosen)
+                *chosen = candidate.image;
             return toStandardSize(*image);
+        }
+    }
     return {};
+}
+
+std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images,
+                                   DecodeBudget& budget) {
+    class Views : public IconImages {
+    public:
+        explicit Views(const std::vector<QByteArrayView>& views) : views_(views) {}
+        size_t count() const override { return views_.size(); }
+        quint64 size(size_t image) const override { return quint64(views_[image].size()); }
+        std::optional<QByteArray> read(size_t image, quint64 length) override {
+            return QByteArray::fromRawData(views_[image].data(), qsizetype(length));
+        }
+
+    private:
+        const std::vector<QByteArrayView>& views_;
+    };
+    Views views(images);
+    return iconFromImages(views, budget);
 }
 
 Icon toStandardSize(const DecodedImage& image) {

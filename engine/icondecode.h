@@ -14,21 +14,30 @@ inline constexpr int standardIconSize = 32;
 inline constexpr int maxDibSide = 256;
 inline constexpr int maxPngSide = 1024;
 
-// Bounds the decoded bytes of one file, so that a file whose groups all point
-// at the same large image cannot make us decode without end.
+// Bounds the work of one run: decoded bytes, and a little for each image
+// looked at. The extraction run sizes it by the file's icon count, so a real
+// file never runs out; once it has, nothing more is decoded.
 class DecodeBudget {
 public:
     explicit DecodeBudget(quint64 bytes) : remaining_(bytes) {}
     bool take(quint64 bytes) {
-        if (bytes > remaining_)
+        if (bytes > remaining_) {
+            exhausted_ = true;
             return false;
+        }
         remaining_ -= bytes;
         return true;
     }
+    bool exhausted() const { return exhausted_; }
 
 private:
     quint64 remaining_;
+    bool exhausted_ = false;
 };
+
+// What one icon of 256 x 256 pixels at most costs to choose and decode:
+// every budget grants this per icon group.
+inline constexpr quint64 decodeCostPerGroup = quint64(512) << 10;
 
 // One stored image of an icon at its own size, before scaling.
 struct DecodedImage {
@@ -41,6 +50,10 @@ struct DecodedImage {
 // Width, height and depth as an icon image's own data states them (a DIB's
 // header, a PNG's IHDR); nullopt for data that is neither or breaks a cap.
 std::optional<IconSource> probeIconImage(QByteArrayView data);
+// The same from the first bytes of an image of size bytes in all.
+std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size);
+// How many bytes of an image's start probeIconImage needs at most.
+inline constexpr quint64 iconImageHeadBytes = 256;
 
 // A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG.
 std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget);
@@ -49,8 +62,23 @@ std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& b
 // images are left in directory order.
 bool preferredImage(const IconSource& a, const IconSource& b);
 
-// The icon made from the best decodable image among one icon's stored images,
-// given in directory order; nullopt when none decodes.
+// The stored images of one icon, in directory order, read when needed:
+// choosing among them takes the first bytes of each, decoding the chosen one
+// all of it.
+class IconImages {
+public:
+    virtual ~IconImages() = default;
+    virtual size_t count() const = 0;
+    virtual quint64 size(size_t image) const = 0;
+    // The first length bytes of the image (length <= size); nullopt when they
+    // can't be read.
+    virtual std::optional<QByteArray> read(size_t image, quint64 length) = 0;
+};
+
+// The icon made from the best decodable image among one icon's stored images;
+// nullopt when none decodes. chosen, when given, receives the image's number.
+std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget,
+                                   size_t* chosen = nullptr);
 std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images, DecodeBudget& budget);
 
 // A decoded image brought to the standard size.

@@ -1,4 +1,3 @@
-#include "engine/bytereader.h"
 #include "engine/iconcontainer.h"
 
 namespace zendrilo {
@@ -17,12 +16,12 @@ constexpr quint16 maxAlignmentShift = 31;
 // count, 4 reserved bytes) each followed by count 12-byte entries (offset,
 // length, flags, ID, handle, usage), ended by a type ID of 0. Offsets and
 // lengths are in alignment units: the real byte offset is offset << shift.
-std::optional<IconContainer> parseNeResources(QByteArrayView file) {
+std::optional<IconContainer> parseNeResources(ByteSource& file) {
     const std::optional<quint64> header = newExecutableHeader(file, "NE");
     if (!header)
         return {};
     const quint64 ne = *header;
-    ByteReader r(file);
+    SourceReader r(file);
     const quint64 table = ne + r.u16(ne + 0x24);
     const quint16 shift = r.u16(table);
     if (!r.ok() || shift > maxAlignmentShift)
@@ -38,8 +37,12 @@ std::optional<IconContainer> parseNeResources(QByteArrayView file) {
     for (quint64 at = table + 2;;) {
         const quint16 type = r.u16(at);
         const quint16 count = r.u16(at + 2);
-        if (!r.ok() || type == 0 || count > maxResourceEntries - entries)
+        if (!r.ok() || type == 0)
             break;
+        if (count > maxResourceEntries - entries) {
+            container.entriesCapped = true;
+            break;
+        }
         entries += count;
         at += 8;
         for (quint64 i = 0; i < count && r.contains(at + 12 * i, 12); ++i) {
@@ -59,6 +62,11 @@ std::optional<IconContainer> parseNeResources(QByteArrayView file) {
     if (container.groups.empty())
         return {};
     return container;
+}
+
+std::optional<IconContainer> parseNeResources(QByteArrayView file) {
+    ByteSource source(QByteArray::fromRawData(file.data(), file.size()));
+    return parseNeResources(source);
 }
 
 } // namespace zendrilo

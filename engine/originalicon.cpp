@@ -1,5 +1,6 @@
 #include "engine/originalicon.h"
 
+#include "engine/icondecode.h"
 #include "engine/iconpicture.h"
 
 #include <QtEndian>
@@ -26,10 +27,20 @@ void append32(QByteArray& bytes, quint32 value) {
 
 } // namespace
 
-QByteArray iconFileFromImages(const StoredIcon& icon) {
+OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
+    OriginalIcon icon;
+    icon.type = run.storedType();
+    for (StoredImage& stored : run.storedImages(index)) {
+        if (const std::optional<IconSource> source = probeIconImage(stored.bytes))
+            icon.images.push_back({std::move(stored), *source});
+    }
+    return icon;
+}
+
+QByteArray iconFileFromImages(const OriginalIcon& icon) {
     qsizetype payload = 0;
-    for (const StoredImage& image : icon.images)
-        payload += image.data.size();
+    for (const OriginalImage& image : icon.images)
+        payload += image.stored.bytes.size();
     const qsizetype directorySize =
         directoryHeaderSize + directoryEntrySize * qsizetype(icon.images.size());
     QByteArray bytes;
@@ -38,20 +49,20 @@ QByteArray iconFileFromImages(const StoredIcon& icon) {
     append16(bytes, icon.type);
     append16(bytes, quint16(icon.images.size()));
     quint64 offset = quint64(directorySize);
-    for (const StoredImage& image : icon.images) {
-        const DirectoryEntry& entry = image.entry;
+    for (const OriginalImage& image : icon.images) {
+        const StoredImage& entry = image.stored;
         bytes.append(char(entry.width));
         bytes.append(char(entry.height));
         bytes.append(char(entry.colourCount));
-        bytes.append(char(entry.reserved));
+        bytes.append('\0'); // reserved
         append16(bytes, entry.planes);
         append16(bytes, entry.bitCount);
-        append32(bytes, quint32(image.data.size()));
+        append32(bytes, quint32(entry.bytes.size()));
         append32(bytes, quint32(offset));
-        offset += quint64(image.data.size());
+        offset += quint64(entry.bytes.size());
     }
-    for (const StoredImage& image : icon.images)
-        bytes.append(image.data);
+    for (const OriginalImage& image : icon.images)
+        bytes.append(image.stored.bytes);
     return bytes;
 }
 
@@ -98,18 +109,16 @@ QByteArray trueColourIconImage(const Icon& icon) {
     return bytes;
 }
 
-QByteArray originalIconFile(const StoredIcon& stored, const Icon& icon) {
-    const bool picture = stored.images.size() == 1 &&
-                         stored.images.front().source.format == IconSource::Format::Picture;
-    if (!picture)
-        return iconFileFromImages(stored);
+std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon) {
+    if (icon.source.format != IconSource::Format::Picture)
+        return original.images.empty() ? std::nullopt
+                                       : std::optional<QByteArray>(iconFileFromImages(original));
     const int w = icon.width();
     const int h = icon.height();
-    StoredIcon chosen;
+    OriginalIcon chosen;
     // The width and height bytes hold 0 for 256.
-    chosen.images.push_back({{quint8(w), quint8(h), 0, 0, 1, 32},
-                             {w, h, 32, IconSource::Format::Dib},
-                             trueColourIconImage(icon)});
+    StoredImage image{trueColourIconImage(icon), quint8(w), quint8(h), 0, 1, 32};
+    chosen.images.push_back({std::move(image), {w, h, 32, IconSource::Format::Dib}});
     return iconFileFromImages(chosen);
 }
 

@@ -1,7 +1,6 @@
-#include "engine/bytereader.h"
 #include "engine/iconcontainer.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace zendrilo {
 
@@ -27,9 +26,10 @@ std::optional<quint64> fileOffset(const std::vector<Section>& sections, quint32 
     return {};
 }
 
-// The resource tree: type, name, language. Exactly three levels are read, no
-// directory twice (which refuses loops), and at most maxResourceEntries
-// entries in all.
+// The resource tree: type, name, language. Exactly three levels are read, and
+// at most maxResourceEntries entries in all. Directories may be shared (many
+// names pointing at one language directory is legal); only a directory that
+// is its own ancestor is a loop and is refused.
 class ResourceTree {
 public:
     struct Entry {
@@ -37,35 +37,47 @@ public:
         quint32 target;
     };
 
-    ResourceTree(QByteArrayView file, quint64 root, std::vector<Section> sections)
+    ResourceTree(ByteSource& file, quint64 root, std::vector<Section> sections)
         : file_(file), root_(root), sections_(std::move(sections)) {}
 
-    std::vector<Entry> directory(quint32 offset) {
-        ByteReader r(file_);
+    bool capped() const { return capped_; }
+
+    // ancestors: the offsets of the directories above this one.
+    std::vector<Entry> directory(quint32 offset, std::initializer_list<quint32> ancestors = {}) {
+        if (std::find(ancestors.begin(), ancestors.end(), offset) != ancestors.end())
+            return {};
+        SourceReader r(file_);
         const quint64 at = root_ + offset;
         const quint64 count = quint64(r.u16(at + 12)) + r.u16(at + 14);
-        if (!r.ok() || !visited_.insert(offset).second || count > maxResourceEntries - entries_)
+        if (!r.ok())
             return {};
-        entries_ += count;
-        std::vector<Entry> entries;
-        entries.reserve(count);
-        for (quint64 i = 0; i < count; ++i) {
-            const quint64 entry = at + 16 + 8 * i;
-            if (!r.contains(entry, 8))
-                break; // a cut-short directory keeps the entries it has
-            entries.push_back({r.u32(entry), r.u32(entry + 4)});
+        if (count > maxResourceEntries - entries_) {
+            capped_ = true;
+            return {};
         }
+        entries_ += count;
+        // One read for the whole table; a cut-short directory keeps the
+        // entries it has.
+        const quint64 whole = std::min(count, (r.size() - std::min(r.size(), at + 16)) / 8);
+        std::optional<QByteArray> table = file_.bytes(at + 16, 8 * whole);
+        if (!table)
+            return {};
+        std::vector<Entry> entries;
+        entries.reserve(whole);
+        const auto* p = reinterpret_cast<const uchar*>(table->constData());
+        for (quint64 i = 0; i < whole; ++i, p += 8)
+            entries.push_back({little32(p), little32(p + 4)});
         return entries;
     }
 
     // The data of a name entry's first language that points at data.
-    std::optional<ByteSpan> firstLanguage(const Entry& name) {
+    std::optional<ByteSpan> firstLanguage(const Entry& name, quint32 typeDirectory) {
         if (!(name.target & highBit))
             return {};
-        for (const Entry& language : directory(name.target & ~highBit)) {
+        for (const Entry& language : directory(name.target & ~highBit, {0, typeDirectory})) {
             if (language.target & highBit)
                 continue; // a fourth level does not exist
-            ByteReader r(file_);
+            SourceReader r(file_);
             const quint32 address = r.u32(root_ + language.target);
             const quint32 size = r.u32(root_ + language.target + 4);
             if (!r.ok() || size == 0)
@@ -78,21 +90,25 @@ public:
     }
 
 private:
-    QByteArrayView file_;
+    static quint32 little32(const uchar* p) {
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    }
+
+    ByteSource& file_;
     quint64 root_;
     std::vector<Section> sections_;
-    std::unordered_set<quint32> visited_;
     quint64 entries_ = 0;
+    bool capped_ = false;
 };
 
 } // namespace
 
-std::optional<IconContainer> parsePeResources(QByteArrayView file) {
+std::optional<IconContainer> parsePeResources(ByteSource& file) {
     const std::optional<quint64> header = newExecutableHeader(file, QByteArrayView("PE\0\0", 4));
     if (!header)
         return {};
     const quint64 pe = *header;
-    ByteReader r(file);
+    SourceReader r(file);
     const quint16 sectionCount = r.u16(pe + 6);
     const quint16 optionalSize = r.u16(pe + 20);
     const quint64 optional = pe + 24;
@@ -144,20 +160,28 @@ std::optional<IconContainer> parsePeResources(QByteArrayView file) {
     container.kind = IconContainer::Kind::Resources;
     // Index order is the directory's stored order: named entries first, then
     // IDs ascending. One icon per name, its first language.
-    for (const ResourceTree::Entry& name : tree.directory(groupType->target & ~highBit))
-        if (const std::optional<ByteSpan> data = tree.firstLanguage(name))
+    const quint32 groupDirectory = groupType->target & ~highBit;
+    for (const ResourceTree::Entry& name : tree.directory(groupDirectory, {0}))
+        if (const std::optional<ByteSpan> data = tree.firstLanguage(name, groupDirectory))
             container.groups.push_back(*data);
     if (iconType && (iconType->target & highBit)) {
-        for (const ResourceTree::Entry& name : tree.directory(iconType->target & ~highBit)) {
+        const quint32 imageDirectory = iconType->target & ~highBit;
+        for (const ResourceTree::Entry& name : tree.directory(imageDirectory, {0})) {
             if (name.name > 0xFFFF)
                 continue; // images are referred to by ID only
-            if (const std::optional<ByteSpan> data = tree.firstLanguage(name))
+            if (const std::optional<ByteSpan> data = tree.firstLanguage(name, imageDirectory))
                 container.images.emplace(quint16(name.name), *data);
         }
     }
+    container.entriesCapped = tree.capped();
     if (container.groups.empty())
         return {};
     return container;
+}
+
+std::optional<IconContainer> parsePeResources(QByteArrayView file) {
+    ByteSource source(QByteArray::fromRawData(file.data(), file.size()));
+    return parsePeResources(source);
 }
 
 } // namespace zendrilo

@@ -30,12 +30,15 @@ quint32 u32(const QByteArray& bytes, qsizetype at) {
 }
 
 void checkOriginal(ExtractionRun& run, const Icon& icon) {
-    const std::optional<StoredIcon> stored = run.storedImages(0);
-    check(stored && stored->complete && !stored->images.empty(), "stored images");
-    const bool picture = stored->images.front().source.format == IconSource::Format::Picture;
-    QByteArray written = originalIconFile(*stored, icon);
+    const OriginalIcon original = originalIcon(run, 0);
+    const bool picture = icon.source.format == IconSource::Format::Picture;
+    // The image the icon was made from passed the same glance.
+    check(picture == original.images.empty(), "stored images");
+    const std::optional<QByteArray> rebuilt = originalIconFile(original, icon);
+    check(rebuilt.has_value(), "nothing written");
+    QByteArray written = *rebuilt;
 
-    const qsizetype count = qsizetype(picture ? 1 : stored->images.size());
+    const qsizetype count = qsizetype(picture ? 1 : original.images.size());
     check(written.size() >= 6 + 16 * count, "directory size");
     check(qFromLittleEndian<quint16>(written.constData() + 4) == count, "image count");
     quint64 offset = quint64(6 + 16 * count);
@@ -45,7 +48,7 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
         check(u32(written, entry + 12) == offset, "offset recomputed");
         check(offset + bytes <= quint64(written.size()), "image inside the file");
         if (!picture)
-            check(written.mid(qsizetype(offset), bytes) == stored->images[size_t(i)].data,
+            check(written.mid(qsizetype(offset), bytes) == original.images[size_t(i)].stored.bytes,
                   "image byte for byte");
         offset += bytes;
     }

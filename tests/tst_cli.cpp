@@ -1,5 +1,6 @@
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
+#include "engine/iconcontainer.h"
 #include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
@@ -426,10 +427,9 @@ private slots:
                  QStringList{QStringLiteral("32x32 1 dib %1").arg(monoIconFile().size() - 22)});
         const QJsonArray pictureJson =
             QJsonDocument::fromJson(runCli({"list", picture, "--json"}).out.toUtf8()).array();
-        QCOMPARE(
-            describe(pictureJson[0]["images"]),
-            QStringList{
-                QStringLiteral("64x32 24 picture %1").arg(fixtures::fileBytes(picture).size())});
+        // A picture holds no icon images.
+        QVERIFY(pictureJson[0]["images"].isArray());
+        QVERIFY(pictureJson[0]["images"].toArray().isEmpty());
     }
 
     // Groups that all list one large image many times: the run stops where

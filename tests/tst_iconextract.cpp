@@ -1,4 +1,5 @@
 #include "engine/extractionrun.h"
+#include "engine/icondecode.h"
 #include "fixtures/iconfixtures.h"
 
 #include <QDir>
@@ -106,6 +107,8 @@ private slots:
     void onlyRegularFiles();
     void changedFileIsReadAgain();
     void repeatedRunsGiveTheSameIcons();
+    void storedImagesAsInTheFile_data();
+    void storedImagesAsInTheFile();
 };
 
 void IconExtractTest::formats_data() {
@@ -657,6 +660,62 @@ void IconExtractTest::repeatedRunsGiveTheSameIcons() {
         QCOMPARE(count, 1000);
         QCOMPARE(last, 999);
     }
+}
+
+void IconExtractTest::storedImagesAsInTheFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QList<QByteArray>>("images");
+
+    const QList<QByteArray> two = {dib(16, 16, 4), png(256, 256)};
+    PeBuilder pe;
+    pe.addIcon(numbered(1), {dib(48, 48, 8)});
+    pe.addIcon(numbered(2), two);
+    // A group naming a missing image keeps the images it has.
+    pe.addImage(40, dib(24, 24, 24));
+    pe.addGroup(numbered(3), groupDirectory({dib(24, 24, 24), dib(32, 32, 4)}, {40, 99}));
+    const QByteArray peFile = pe.build();
+    QTest::newRow("pe second group") << peFile << 1 << two;
+    QTest::newRow("pe missing image left out") << peFile << 2 << QList<QByteArray>{dib(24, 24, 24)};
+    QTest::newRow("pe past the last icon") << peFile << 3 << QList<QByteArray>{};
+    NeBuilder ne;
+    ne.addIcon(numbered(1), two);
+    QTest::newRow("ne") << ne.build() << 0 << two;
+    QTest::newRow("ico") << iconFile(two) << 0 << two;
+    QTest::newRow("ani first frame")
+        << aniFile({iconFile(two), iconFile({dib(32, 32, 8)})}) << 0 << two;
+    QTest::newRow("picture has none")
+        << picture(testPicture(20, 10), "png") << 0 << QList<QByteArray>{};
+}
+
+void IconExtractTest::storedImagesAsInTheFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, index);
+    QFETCH(QList<QByteArray>, images);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stored");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    ExtractionRun run(path);
+    const std::vector<StoredImage> stored = run.storedImages(quint16(index));
+    QCOMPARE(int(stored.size()), images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        QCOMPARE(stored[size_t(i)].bytes, images[i]);
+        // The directory entry's own fields, as the fixture writes them.
+        const std::optional<IconSource> source = probeIconImage(images[i]);
+        QVERIFY(source);
+        QCOMPARE(int(stored[size_t(i)].width), source->width & 0xFF);
+        QCOMPARE(int(stored[size_t(i)].height), source->height & 0xFF);
+        QCOMPARE(int(stored[size_t(i)].colourCount), source->bits < 8 ? 1 << source->bits : 0);
+        QCOMPARE(int(stored[size_t(i)].planes), 1);
+        QCOMPARE(int(stored[size_t(i)].bitCount), source->bits);
+    }
+    // Asking for stored images and icons in either order gives the same.
+    if (!images.isEmpty())
+        QCOMPARE(run.icon(quint16(index)).status, ExtractStatus::Found);
 }
 
 QTEST_MAIN(IconExtractTest)

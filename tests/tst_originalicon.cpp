@@ -12,10 +12,10 @@ using namespace zendrilo::fixtures;
 
 namespace {
 
-QList<QByteArray> payloads(const StoredIcon& stored) {
+QList<QByteArray> payloads(const OriginalIcon& original) {
     QList<QByteArray> list;
-    for (const StoredImage& image : stored.images)
-        list.append(image.data);
+    for (const OriginalImage& image : original.images)
+        list.append(image.stored.bytes);
     return list;
 }
 
@@ -146,11 +146,9 @@ private slots:
         ExtractionRun run{QByteArrayView(input)};
         const Extracted extracted = run.icon(0);
         QCOMPARE(extracted.status, ExtractStatus::Found);
-        const std::optional<StoredIcon> stored = run.storedImages(0);
-        QVERIFY(stored);
-        QVERIFY(stored->complete);
-        QCOMPARE(payloads(*stored), images);
-        const QByteArray written = originalIconFile(*stored, extracted.icon);
+        const OriginalIcon original = originalIcon(run, 0);
+        QCOMPARE(payloads(original), images);
+        const QByteArray written = originalIconFile(original, extracted.icon).value();
         QCOMPARE(written, expected);
 
         // Read back: our reader makes the same icon of it, and Qt's reader
@@ -170,8 +168,8 @@ private slots:
         pe.addGroup(numbered(1), lying);
         ExtractionRun run{QByteArrayView(pe.build())};
         QCOMPARE(run.icon(0).status, ExtractStatus::Found);
-        const StoredIcon stored = run.storedImages(0).value();
-        QCOMPARE(stored.images.size(), size_t(4));
+        const OriginalIcon original = originalIcon(run, 0);
+        QCOMPARE(original.images.size(), size_t(4));
         const struct {
             int width, height, bits;
             IconSource::Format format;
@@ -181,12 +179,12 @@ private slots:
                         {32, 32, 4, IconSource::Format::Dib, 4},
                         {16, 16, 1, IconSource::Format::Dib, 1}};
         for (int i = 0; i < 4; ++i) {
-            const StoredImage& image = stored.images[size_t(i)];
+            const OriginalImage& image = original.images[size_t(i)];
             QCOMPARE(image.source.width, expected[i].width);
             QCOMPARE(image.source.height, expected[i].height);
             QCOMPARE(image.source.bits, expected[i].bits);
             QCOMPARE(image.source.format, expected[i].format);
-            QCOMPARE(image.entry.bitCount, expected[i].entryBits);
+            QCOMPARE(image.stored.bitCount, expected[i].entryBits);
         }
     }
 
@@ -201,13 +199,10 @@ private slots:
         ExtractionRun run{QByteArrayView(file)};
         const Extracted extracted = run.icon(0);
         QCOMPARE(extracted.status, ExtractStatus::Found);
-        const StoredIcon stored = run.storedImages(0).value();
-        QCOMPARE(stored.images.size(), size_t(1));
-        QCOMPARE(stored.images[0].source.format, IconSource::Format::Picture);
-        QCOMPARE(stored.images[0].source.width, 64);
-        QCOMPARE(stored.images[0].data, file);
+        const OriginalIcon original = originalIcon(run, 0);
+        QVERIFY(original.images.empty());
 
-        const QByteArray written = originalIconFile(stored, extracted.icon);
+        const QByteArray written = originalIconFile(original, extracted.icon).value();
         QCOMPARE(get16(written, 2), quint16(1));
         QCOMPARE(get16(written, 4), quint16(1));
         QCOMPARE(written.mid(6, 8), QByteArray("\x20\x20\x00\x00\x01\x00\x20\x00", 8));
@@ -236,27 +231,10 @@ private slots:
         pe.addGroup(numbered(1), groupDirectory({dib(32, 32, 4)}, {1}));
         pe.addIcon(numbered(2), {dib(16, 16, 8)});
         ExtractionRun run{QByteArrayView(pe.build())};
-        QCOMPARE(payloads(run.storedImages(0).value()), QList{dib(16, 16, 8)});
-        QVERIFY(!run.storedImages(1));
-        QVERIFY(!ExtractionRun(QByteArrayView("no icons")).storedImages(0));
-    }
-
-    // Groups that all list the same images cost their bytes once per group;
-    // the run stops handing them out at its cap and says so.
-    void capOnStoredBytes() {
-        const QByteArray image = dib(32, 32, 32);
-        PeBuilder pe;
-        pe.addImage(1, image);
-        for (quint16 group = 1; group <= 3; ++group)
-            pe.addGroup(numbered(group), groupDirectory({image, image}, {1, 1}));
-        ExtractionRun run{QByteArrayView(pe.build())};
-        run.setStoredBytesLimit(quint64(image.size()) * 3);
-        QVERIFY(run.storedImages(0)->complete);
-        const StoredIcon second = run.storedImages(1).value();
-        QVERIFY(!second.complete);
-        QCOMPARE(second.images.size(), size_t(1));
-        QVERIFY(!run.storedImages(2)->complete);
-        QVERIFY(run.storedImages(2)->images.empty());
+        QCOMPARE(payloads(originalIcon(run, 0)), QList{dib(16, 16, 8)});
+        QVERIFY(originalIcon(run, 1).images.empty());
+        ExtractionRun none{QByteArrayView("no icons")};
+        QVERIFY(originalIcon(none, 0).images.empty());
     }
 };
 

@@ -2,65 +2,78 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zendrilo {
 
-namespace {
-
-std::optional<FileStamp> stampOf(const struct stat& info) {
-    if (!S_ISREG(info.st_mode))
-        return {};
-    return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                     qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-} // namespace
-
-std::optional<FileStamp> regularFileStamp(const QString& path) {
-    struct stat info;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return stampOf(info);
+QString displayPath(const QByteArray& native) {
+    return QFile::decodeName(native);
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, FileStamp& stamp) {
+std::optional<OpenedFile> OpenedFile::open(const QByteArray& path, QString* reason) {
+    auto fail = [reason](const QString& why) -> std::optional<OpenedFile> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
     if (path.isEmpty())
-        return {};
-    // O_NONBLOCK: should the path have turned into a FIFO since it was
-    // checked, opening it must not wait for a writer. fstat then refuses it.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return fail(QString::fromLocal8Bit(std::strerror(ENOENT)));
+    // O_NONBLOCK: should the path be a FIFO, opening it must not wait for a
+    // writer. fstat then refuses it.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {};
-    struct stat info;
-    std::optional<FileStamp> opened;
-    if (::fstat(fd, &info) == 0)
-        opened = stampOf(info);
-    if (!opened || opened->size > maxBytes) {
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return {};
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
     }
-    QByteArray bytes(qsizetype(opened->size), Qt::Uninitialized);
-    qsizetype done = 0;
-    bool failed = false;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                          : QStringLiteral("Not a regular file"));
+    }
+    return OpenedFile(fd, quint64(info.st_size));
+}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+OpenedFile::~OpenedFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool OpenedFile::read(quint64 offset, quint64 length, char* out) const {
+    if (offset > size_ || length > size_ - offset)
+        return false;
+    while (length > 0) {
+        const ssize_t got = ::pread(fd_, out, size_t(length), off_t(offset));
         if (got < 0 && errno == EINTR)
             continue;
-        failed = got < 0;
         if (got <= 0)
-            break; // at 0 the file was cut short under us: what was read is the file now
-        done += got;
+            return false; // cut short under us, or an I/O error
+        out += got;
+        offset += quint64(got);
+        length -= quint64(got);
     }
-    ::close(fd);
-    if (failed)
-        return {};
-    bytes.truncate(done);
-    stamp = *opened;
-    return bytes;
+    return true;
 }
 
 } // namespace zendrilo
