@@ -10,9 +10,19 @@ namespace zendrilo {
 
 namespace {
 
-// Granted to every run besides its share per group: room for the largest
-// picture Qt is allowed to decode, and for a few large PNG icons.
-constexpr quint64 decodeCostPerRun = quint64(320) << 20;
+// Granted to every run besides its share per group: room for a few PNG
+// icons larger than an icon directory can state (up to 1024 x 1024).
+constexpr quint64 decodeCostPerRun = quint64(64) << 20;
+// A picture is one decode, up to the size Qt is allowed to allocate for it.
+constexpr quint64 decodeCostPerPicture = quint64(260) << 20;
+
+quint64 budgetFor(const std::optional<IconContainer>& container) {
+    if (!container)
+        return 0;
+    if (container->kind == IconContainer::Kind::Picture)
+        return decodeCostPerPicture;
+    return decodeCostPerRun + container->groups.size() * decodeCostPerGroup;
+}
 
 class SourceImages : public IconImages {
 public:
@@ -43,8 +53,7 @@ class ParsedFile {
 public:
     explicit ParsedFile(ByteSource source)
         : source_(std::move(source)), container_(parseIconContainer(source_)),
-          budget_(decodeCostPerRun +
-                  (container_ ? container_->groups.size() : 0) * decodeCostPerGroup) {
+          budget_(budgetFor(container_)) {
         if (container_ && container_->entriesCapped)
             limit_ = RunLimit::ResourceEntries;
     }

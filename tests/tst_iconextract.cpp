@@ -2,6 +2,7 @@
 #include "engine/icondecode.h"
 #include "fixtures/iconfixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,6 +109,11 @@ private slots:
     void changedFileIsReadAgain();
     void repeatedRunsGiveTheSameIcons();
     void storedImagesAsInTheFile_data();
+    void sharedLanguageDirectory();
+    void fileChangedDuringTheRun();
+    void realLibrariesExtractCompletely_data();
+    void realLibrariesExtractCompletely();
+    void abuseEndsTheRunWithALimit();
     void storedImagesAsInTheFile();
 };
 
@@ -716,6 +722,129 @@ void IconExtractTest::storedImagesAsInTheFile() {
     // Asking for stored images and icons in either order gives the same.
     if (!images.isEmpty())
         QCOMPARE(run.icon(quint16(index)).status, ExtractStatus::Found);
+}
+
+void IconExtractTest::sharedLanguageDirectory() {
+    // Linkers may let names share one language directory; that is no loop.
+    PeBuilder builder;
+    builder.addIcon(numbered(1), {dib(32, 32, 4)});
+    builder.addIcon(numbered(2), {dib(16, 16, 4)});
+    builder.addIcon(numbered(3), {dib(48, 48, 4)});
+    QByteArray pe = builder.build();
+    const qsizetype root = builder.layout().resourceRoot;
+    const quint32 groupTypeDirectory = get32(pe, root + 16 + 8 + 4) & 0x7FFFFFFF;
+    const qsizetype names = root + qsizetype(groupTypeDirectory) + 16;
+    put32(pe, names + 8 + 4, get32(pe, names + 4));
+    put32(pe, names + 16 + 4, get32(pe, names + 4));
+    QCOMPARE(sourceWidths(extractAll(pe)), (QList<int>{32, 32, 32}));
+}
+
+void IconExtractTest::fileChangedDuringTheRun() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("changing.dll");
+    PeBuilder builder;
+    for (int i = 0; i < 200; ++i)
+        builder.addIcon(numbered(quint16(i + 1)), {dib(32, 32, 4), dib(16, 16, 8)});
+    const QByteArray pe = builder.build();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pe);
+    file.close();
+
+    // Touched between every two icons: nothing is parsed again, every icon
+    // still comes out.
+    int count = forEachIcon(path, [&](quint16, Icon) {
+        QFile touched(path);
+        return touched.open(QIODevice::ReadWrite) &&
+               touched.setFileTime(QDateTime::currentDateTime().addSecs(qint64(count)),
+                                   QFileDevice::FileModificationTime);
+    });
+    QCOMPARE(count, 200);
+
+    // Cut short half way: the icons read before stay, the rest are skipped
+    // as bad, and the run ends as after the last icon.
+    ExtractionRun run(path);
+    const qsizetype half = builder.layout().groupData[100];
+    for (int index = 0; index < 300; ++index) {
+        if (index == 50)
+            QVERIFY(QFile::resize(path, half));
+        const Extracted extracted = run.icon(quint16(index));
+        if (index < 50)
+            QCOMPARE(extracted.status, ExtractStatus::Found);
+        if (extracted.status != ExtractStatus::Found) {
+            QCOMPARE(extracted.status, ExtractStatus::NoSuchIcon);
+            QVERIFY2(index < 200, qPrintable(QString::number(index)));
+            break;
+        }
+        QVERIFY(wellFormed(extracted.icon));
+    }
+    // Rewritten in place with other bytes: bad images are skipped, nothing
+    // breaks, and the next run reads the new file.
+    ExtractionRun rewritten(path);
+    QCOMPARE(rewritten.icon(0).status, ExtractStatus::Found);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(pe.size(), '\xAB'));
+    file.close();
+    QCOMPARE(rewritten.icon(10).status, ExtractStatus::NoSuchIcon);
+    QCOMPARE(ExtractionRun(path).icon(0).status, ExtractStatus::NotIconSource);
+}
+
+void IconExtractTest::realLibrariesExtractCompletely_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("icons");
+    // Each group its own 256 x 256 PNG: an earlier decode budget stopped
+    // this at 4,089 icons, silently.
+    {
+        PeBuilder pe;
+        const QByteArray image = png(256, 256);
+        for (int i = 0; i < 5000; ++i)
+            pe.addIcon(numbered(quint16(i + 1)), {image});
+        QTest::newRow("5,000 PNG icons") << pe.build() << 5000;
+    }
+    // The whole index range pointing at one 256 x 256 image.
+    {
+        PeBuilder pe;
+        const QByteArray image = dib(256, 256, 32);
+        pe.addImage(1, image);
+        pe.addGroup(named("MAIN"), groupDirectory({image}, {1}));
+        for (int i = 1; i < 65536; ++i)
+            pe.addGroup(numbered(quint16(i)), groupDirectory({image}, {1}));
+        QTest::newRow("65,536 groups of one image") << pe.build() << 65536;
+    }
+}
+
+void IconExtractTest::realLibrariesExtractCompletely() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, icons);
+    ExtractionRun run{QByteArrayView(file)};
+    int last = -1;
+    QCOMPARE(forEachIcon(run,
+                         [&last](quint16 index, const Icon& icon) {
+                             if (icon.source.width == 256)
+                                 last = index;
+                             return true;
+                         }),
+             icons);
+    QCOMPARE(last, icons - 1);
+    QCOMPARE(run.limit(), RunLimit::None);
+}
+
+void IconExtractTest::abuseEndsTheRunWithALimit() {
+    // Groups taking turns between two 1024 x 1024 PNGs, larger than any icon
+    // directory can state: each decode costs far more than a real icon.
+    PeBuilder pe;
+    const QByteArray a = png(1024, 1024);
+    const QByteArray b = png(QImage(testPicture(1024, 1024, 3)));
+    pe.addImage(1, a);
+    pe.addImage(2, b);
+    for (int i = 0; i < 400; ++i)
+        pe.addGroup(numbered(quint16(i + 1)),
+                    groupDirectory({i % 2 ? b : a}, {quint16(1 + i % 2)}));
+    const QByteArray file = pe.build();
+    ExtractionRun run{QByteArrayView(file)};
+    const int count = forEachIcon(run, [](quint16, const Icon&) { return true; });
+    QVERIFY2(count > 0 && count < 400, qPrintable(QString::number(count)));
+    QCOMPARE(run.limit(), RunLimit::DecodeBudget);
 }
 
 QTEST_MAIN(IconExtractTest)
