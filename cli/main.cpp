@@ -3,26 +3,29 @@
 
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
+#include "engine/iconcontainer.h"
 #include "engine/iconobject.h"
 #include "engine/iconpicture.h"
-#include "engine/iconsave.h"
 #include "engine/imagebytes.h"
 #include "engine/originalicon.h"
 #include "platform/error.h"
+#include "platform/filebytes.h"
 #include "platform/filewrite.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <new>
 #include <optional>
+#include <unistd.h>
 
 using namespace zendrilo;
 
@@ -30,34 +33,44 @@ namespace {
 
 enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 };
 
-const char usageText[] = "Usage:\n"
-                         "  zendrilo-cli list FILE [--json]\n"
-                         "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
-                         "  zendrilo-cli extract FILE DIR [--png | --original]\n"
-                         "  zendrilo-cli --help | --version\n"
-                         "\n"
-                         "list     one line per icon of FILE, in index order: index, caption,\n"
-                         "         width x height, the source image it was made from (width x\n"
-                         "         height, bits per pixel, dib, png or picture), colour or mono;\n"
-                         "         tab-separated, or a JSON array with --json, which also\n"
-                         "         lists each icon's stored images\n"
-                         "save     writes icon INDEX of FILE as a 16-colour .ico file\n"
-                         "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
-                         "         colours, or with --png as full-colour PNG files\n"
-                         "--original  save and extract write each icon as stored: all its\n"
-                         "         images byte for byte; a picture as its icon at 32 bits\n"
-                         "\n"
-                         "Exit status: 0 done, 1 FILE yields no icons, 2 usage error,\n"
-                         "3 an output can't be written (nothing partial is left),\n"
-                         "4 FILE holds more stored image data than one run hands out.\n";
+const char usageText[] =
+    "Usage:\n"
+    "  zendrilo-cli list FILE [--json]\n"
+    "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
+    "  zendrilo-cli extract FILE DIR [--png | --original]\n"
+    "  zendrilo-cli --help | --version\n"
+    "\n"
+    "list     one line per icon of FILE, in index order: index, caption,\n"
+    "         width x height, the source image it was made from (width x\n"
+    "         height, bits per pixel, dib, png or picture), colour or mono;\n"
+    "         tab-separated (a backslash, tab, newline or other control\n"
+    "         character in a caption is written as \\\\, \\t, \\n, \\r or \\xHH),\n"
+    "         or a JSON array with --json, which also lists each icon's\n"
+    "         stored images\n"
+    "save     writes icon INDEX of FILE as a 16-colour .ico file\n"
+    "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
+    "         colours, or with --png as full-colour PNG files\n"
+    "\n"
+    "--original  save and extract write each icon as stored: all its images\n"
+    "           byte for byte; a picture as its icon at 32 bits\n"
+    "--verbose  also shows the image libraries' own messages about broken\n"
+    "           images, which are hidden otherwise\n"
+    "\n"
+    "Exit status: 0 done, 1 FILE yields no icons or can't be read, 2 usage\n"
+    "error, 3 an output can't be written (nothing partial is left), 4 FILE\n"
+    "costs more than any real file and was handled only in part.\n";
 
 QTextStream& out() {
     static QTextStream stream(stdout);
     return stream;
 }
 
+// Our own messages. The libraries' stderr may be closed off (see main), so
+// these go to a copy of it taken at the start.
+FILE* messages = stderr;
+
 QTextStream& err() {
-    static QTextStream stream(stderr);
+    static QTextStream stream(messages);
     return stream;
 }
 
@@ -76,21 +89,76 @@ int cannotWrite(const PlatformError& error) {
     return CannotWrite;
 }
 
-int limitReached(const QString& file, quint16 index) {
-    err() << "zendrilo-cli: " << file << ": stopped at icon " << index << ": more than "
-          << (maxStoredBytesPerRun >> 20) << " MiB of stored images in one run\n";
+// File names are the file system's bytes; they are shown as text.
+QString shown(const QByteArray& path) {
+    return displayPath(path);
+}
+
+QString noIconsMessage(const QByteArray& file, const ExtractionRun& run) {
+    if (!run.openError().isEmpty()) {
+        if (!QFileInfo::exists(shown(file)) && ::access(file.constData(), F_OK) != 0)
+            return shown(file) + ": no such file";
+        return shown(file) + ": cannot be read: " + run.openError();
+    }
+    return shown(file) + ": no icons";
+}
+
+// A run that a limit ended early: said on stderr, and the exit status.
+int limitReached(const QByteArray& file, const ExtractionRun& run, int icons) {
+    QString why;
+    switch (run.limit()) {
+    case RunLimit::None:
+        return Done;
+    case RunLimit::FileTooLarge:
+        why = QStringLiteral("larger than %1 MiB, not read").arg(maxIconSourceBytes >> 20);
+        break;
+    case RunLimit::ResourceEntries:
+        why = QStringLiteral("more resource entries than %1, the rest not read")
+                  .arg(maxResourceEntries);
+        break;
+    case RunLimit::DecodeBudget:
+        why = QStringLiteral("decoding its images costs more than any real file of its size");
+        break;
+    case RunLimit::StoredBytes:
+        why = QStringLiteral("more than %1 MiB of stored images").arg(maxStoredBytesPerRun >> 20);
+        break;
+    }
+    err() << "zendrilo-cli: " << shown(file) << ": stopped after " << icons << " icons: " << why
+          << "\n";
     return LimitReached;
 }
 
-QString unreadableImages(const QString& file, quint16 index) {
-    return file + ": icon " + QString::number(index) + ": its images can no longer be read";
+QString unreadableImages(const QByteArray& file, quint16 index) {
+    return shown(file) + ": icon " + QString::number(index) + ": its images can no longer be read";
 }
 
-QString noIconsMessage(const QString& file) {
-    const QFileInfo info(file);
-    if (!info.exists())
-        return file + ": no such file";
-    return file + ": no icons";
+// A caption in a tab-separated line: every field stays on its line and in
+// its column, and the text can be got back.
+QString escapedField(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
 }
 
 QString formatName(IconSource::Format format) {
@@ -118,12 +186,11 @@ QJsonArray storedImagesJson(const OriginalIcon& original) {
 
 // JSON goes out one object a line as the icons come, so a file of many
 // icons is never held as one document.
-int list(const QString& file, bool json) {
-    ExtractionRun run(file);
-    int status = Done;
-    bool opened = false;
+int list(const QByteArray& file, bool json) {
+    ExtractionRun run = ExtractionRun::fromNativePath(file);
+    int listed = 0;
     const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
-        const QString caption = iconCaption(file, index);
+        const QString caption = iconCaption(shown(file), index);
         const IconSource& source = icon.source;
         if (json) {
             QJsonObject object{
@@ -138,48 +205,52 @@ int list(const QString& file, bool json) {
                 {"colour", icon.hasColour()},
             };
             const OriginalIcon original = originalIcon(run, index);
-            if (run.limit() == RunLimit::StoredBytes) {
-                status = limitReached(file, index);
+            if (run.limit() == RunLimit::StoredBytes)
                 return false;
-            }
             object["images"] = storedImagesJson(original);
-            out() << (opened ? ",\n" : "[\n")
+            out() << (listed == 0 ? "[\n" : ",\n")
                   << QJsonDocument(object).toJson(QJsonDocument::Compact);
-            opened = true;
         } else {
-            out() << index << '\t' << caption << '\t' << icon.width() << 'x' << icon.height()
-                  << '\t' << source.width << 'x' << source.height << '\t' << source.bits << '\t'
-                  << formatName(source.format) << '\t' << (icon.hasColour() ? "colour" : "mono")
-                  << '\n';
+            out() << index << '\t' << escapedField(caption) << '\t' << icon.width() << 'x'
+                  << icon.height() << '\t' << source.width << 'x' << source.height << '\t'
+                  << source.bits << '\t' << formatName(source.format) << '\t'
+                  << (icon.hasColour() ? "colour" : "mono") << '\n';
         }
+        ++listed;
         return true;
     });
+    if (json && count > 0)
+        out() << (listed > 0 ? "\n]\n" : "[\n]\n");
+    if (run.limit() != RunLimit::None)
+        return limitReached(file, run, listed);
     if (count == 0)
-        return noIcons(noIconsMessage(file));
-    if (json)
-        out() << (opened ? "\n]\n" : "[\n]\n");
-    return status;
+        return noIcons(noIconsMessage(file, run));
+    return Done;
 }
 
-int save(const QString& file, quint16 index, const QString& target, bool original) {
-    ExtractionRun run(file);
+int save(const QByteArray& file, quint16 index, const QByteArray& target, bool original) {
+    ExtractionRun run = ExtractionRun::fromNativePath(file);
     Extracted extracted = run.icon(index);
+    if (extracted.status != ExtractStatus::Found && run.limit() != RunLimit::None)
+        return limitReached(file, run, 0);
     if (extracted.status == ExtractStatus::NotIconSource)
-        return noIcons(noIconsMessage(file));
+        return noIcons(noIconsMessage(file, run));
     if (extracted.status == ExtractStatus::NoSuchIcon)
-        return noIcons(file + ": no icon " + QString::number(index));
+        return noIcons(shown(file) + ": no icon " + QString::number(index));
     try {
         if (original) {
             const std::optional<QByteArray> bytes =
                 originalIconFile(originalIcon(run, index), extracted.icon);
             if (run.limit() == RunLimit::StoredBytes)
-                return limitReached(file, index);
+                return limitReached(file, run, 0);
             if (!bytes)
                 return noIcons(unreadableImages(file, index));
-            writeFileAtomically(target, *bytes);
+            writeFileAtomically(
+                target, [&] { return *bytes; }, Durability::Now);
         } else {
             IconObject object(std::move(extracted.icon));
-            saveIcon(object, target);
+            writeFileAtomically(
+                target, [&object] { return object.fileImage(); }, Durability::Now);
         }
     } catch (const PlatformError& error) {
         return cannotWrite(error);
@@ -194,55 +265,78 @@ QByteArray pngBytes(const Icon& icon) {
     return std::move(*bytes);
 }
 
+// The part of a path after the last separator, as the captions take it.
+QByteArray baseName(const QByteArray& path) {
+    qsizetype cut = path.size();
+    while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\' && path[cut - 1] != ':')
+        --cut;
+    return path.mid(cut);
+}
+
 enum class Output { SixteenColours, Png, Original };
 
 // A write failure stops at once: the folder or the disk will refuse the rest
 // too. An icon that can't be held in 16 colours (black and white) is reported
 // and skipped, and the others are still written; the exit status says so.
-int extract(const QString& file, const QString& dir, Output output) {
-    const QString stem = QDir(dir).filePath(iconBaseName(file) + QLatin1Char('-'));
+//
+// Each file is replaced atomically as it is written, so nothing partial is
+// ever left under an icon's name; the file system is synced once at the end,
+// not once per file, before the command reports success.
+int extract(const QByteArray& file, const QByteArray& dir, Output output) {
     const bool png = output == Output::Png;
-    ExtractionRun run(file);
+    const QByteArray stem =
+        (dir.endsWith('/') ? dir : dir + '/') + baseName(file) + QByteArray("-");
     int status = Done;
+    bool written = false;
+    int handled = 0;
+    ExtractionRun run = ExtractionRun::fromNativePath(file);
     const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
         // A missing folder is made; one that can't be made fails on the
         // first file with "Cannot create file".
         if (index == 0)
-            QDir().mkpath(dir);
-        const QString target = stem + QString::number(index) + (png ? ".png" : ".ico");
+            makeFolders(dir);
+        const QByteArray target = stem + QByteArray::number(index) + (png ? ".png" : ".ico");
         try {
             if (png) {
-                writeFileAtomically(target, [&] { return pngBytes(icon); });
+                writeFileAtomically(
+                    target, [&] { return pngBytes(icon); }, Durability::Deferred);
             } else if (output == Output::Original) {
                 const std::optional<QByteArray> bytes =
                     originalIconFile(originalIcon(run, index), icon);
-                if (run.limit() == RunLimit::StoredBytes) {
-                    status = limitReached(file, index);
+                if (run.limit() == RunLimit::StoredBytes)
                     return false;
-                }
                 // The file changed under the run: the others are still written.
                 if (!bytes) {
                     err() << "zendrilo-cli: " << unreadableImages(file, index) << "\n";
                     status = std::max<int>(status, NoIcons);
+                    ++handled;
                     return true;
                 }
-                writeFileAtomically(target, *bytes);
+                writeFileAtomically(
+                    target, [&] { return *bytes; }, Durability::Deferred);
             } else {
                 IconObject object(icon);
-                saveIcon(object, target);
+                writeFileAtomically(
+                    target, [&object] { return object.fileImage(); }, Durability::Deferred);
             }
+            written = true;
         } catch (const PlatformError& error) {
             if (output != Output::SixteenColours || icon.hasColour()) {
                 status = cannotWrite(error);
                 return false;
             }
-            err() << "zendrilo-cli: " << target << ": " << error.message() << "\n";
+            err() << "zendrilo-cli: " << shown(target) << ": " << error.message() << "\n";
             status = CannotWrite;
         }
+        ++handled;
         return true;
     });
+    if (written && !syncFileSystem(dir) && status == Done)
+        status = cannotWrite(PlatformError(QStringLiteral("Stream write error")));
+    if (status == Done && run.limit() != RunLimit::None)
+        return limitReached(file, run, handled);
     if (count == 0)
-        return noIcons(noIconsMessage(file));
+        return noIcons(noIconsMessage(file, run));
     return status;
 }
 
@@ -254,15 +348,18 @@ std::optional<quint16> parseIndex(const QString& text) {
     return quint16(value);
 }
 
-int run(const QStringList& args) {
-    QStringList positional;
+bool verbose = false;
+
+int run(const QList<QByteArray>& args) {
+    // Names stay the bytes they were given: a file name need not be UTF-8.
+    QList<QByteArray> positional;
     QStringList options;
     bool optionsEnded = false;
-    for (const QString& arg : args) {
+    for (const QByteArray& arg : args) {
         if (!optionsEnded && arg == "--")
             optionsEnded = true;
         else if (!optionsEnded && arg.startsWith("--"))
-            options << arg;
+            options << QString::fromLocal8Bit(arg);
         else
             positional << arg;
     }
@@ -274,10 +371,11 @@ int run(const QStringList& args) {
         out() << "zendrilo-cli " << ZENDRILO_VERSION << "\n";
         return Done;
     }
+    options.removeAll("--verbose");
     if (positional.isEmpty())
         return usageError("no command given");
 
-    const QString command = positional.takeFirst();
+    const QString command = QString::fromLocal8Bit(positional.takeFirst());
     auto otherOption = [&](const QStringList& allowed) -> std::optional<QString> {
         for (const QString& option : options) {
             if (!allowed.contains(option))
@@ -303,7 +401,7 @@ int run(const QStringList& args) {
     if (command == "save") {
         if (positional.size() != 3)
             return usageError("save takes FILE INDEX OUT.ico");
-        const auto index = parseIndex(positional[1]);
+        const auto index = parseIndex(QString::fromLocal8Bit(positional[1]));
         if (!index)
             return usageError("INDEX must be a number from 0 to 65535");
         return save(positional[0], *index, positional[2], original);
@@ -319,13 +417,43 @@ int run(const QStringList& args) {
     return usageError("unknown command " + command);
 }
 
+// Qt's and the image libraries' own complaints about a broken image ("libpng
+// error: ...") would stand beside our one line per problem; they are shown
+// with --verbose only. Qt's come through its message handler; libpng writes
+// to stderr itself, so without --verbose stderr is pointed at /dev/null and
+// our messages go to a copy of it.
+void hideLibraryMessages() {
+    const int copy = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    FILE* stream = copy >= 0 ? ::fdopen(copy, "w") : nullptr;
+    if (stream && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0)
+        messages = stream;
+    else if (stream)
+        ::fclose(stream);
+    if (null >= 0)
+        ::close(null);
+}
+
+void libraryMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (verbose)
+        err() << "zendrilo-cli: " << message << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
+    const qsizetype optionsEnd = args.indexOf("--");
+    verbose = args.mid(0, optionsEnd < 0 ? args.size() : optionsEnd).contains("--verbose");
+    if (!verbose)
+        hideLibraryMessages();
+    qInstallMessageHandler(libraryMessage);
     QCoreApplication app(argc, argv);
     int status = NoIcons;
     try {
-        status = run(app.arguments().mid(1));
+        status = run(args);
     } catch (const std::bad_alloc&) {
         err() << "zendrilo-cli: Out of memory\n";
     } catch (const std::exception& error) {

@@ -6,10 +6,27 @@
 
 namespace zendrilo {
 
+// How soon a written file must be on the disk.
+enum class Durability {
+    // Synced before the call returns.
+    Now,
+    // Left to the caller, who writes many files and then calls
+    // syncFileSystem() once. Each file is still replaced whole or not at all
+    // while the program runs; only a power loss before that sync can lose it.
+    Deferred,
+};
+
 // Writes a whole file through an atomic replace: the bytes go to a temporary
 // file beside the target, which then takes the target's place. A failure
-// leaves an existing file exactly as it was and no temporary file behind; a
-// replaced file keeps its permissions, a new one gets the umask's.
+// leaves an existing file exactly as it was and no temporary file behind.
+//
+// A replaced file keeps its permission bits, except set-user-ID and
+// set-group-ID, which are dropped: a file rewritten by us is not the program
+// its owner marked. It keeps its owner and group where the system allows
+// (running as root, or as its owner); a file replaced through group or other
+// write permission by another user belongs to that user afterwards, as with
+// any program that saves by replacing. A new file gets the umask's
+// permissions. A path through a symbolic link replaces the link's target.
 //
 // content is called once the target is known to be writable, so a target
 // that can't be written fails first, before any bytes are produced; what it
@@ -17,10 +34,22 @@ namespace zendrilo {
 //
 // Throws PlatformError:
 // - "Cannot create file <full path>" when the file or its folder can't be
-//   written: a read-only file, a folder without write access, a missing
-//   folder, an invalid name, or something that is not a regular file;
+//   written: a file without write permission for its owner (also for root,
+//   who could otherwise write anything), a folder without write access, a
+//   missing folder, an invalid name, or something that is not a regular
+//   file;
 // - "Stream write error" when fewer bytes reach the disk (a full disk).
 void writeFileAtomically(const QString& path, const std::function<QByteArray()>& content);
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
+// The path as the file system's bytes (names that are not UTF-8 kept).
+void writeFileAtomically(const QByteArray& nativePath, const std::function<QByteArray()>& content,
+                         Durability durability);
+
+// Makes a folder and its missing parents; false when it can't be made.
+bool makeFolders(const QByteArray& nativePath);
+
+// Puts everything written to the file system that holds the folder on the
+// disk; false when the system reports a failure.
+bool syncFileSystem(const QByteArray& nativeFolder);
 
 } // namespace zendrilo

@@ -49,9 +49,20 @@ struct RegSubkeyInfo {
 // a key stays right while another running program changes the store.
 class RegistryKey {
 public:
+    // How long creating a key waits while another program holds the store.
+    enum class Wait {
+        // Up to 10 s: a change the user made is worth waiting for.
+        ForWrite,
+        // About a second, and that only once while the store stays held, so
+        // reads at start never stall it: a key that can't be created in time
+        // is not created, and reads find what the file holds.
+        ForRead,
+    };
+
     // Opens the key, creating it and every missing parent; nothing when the
-    // key cannot be created (an unreadable or unwritable store, a bad path).
-    static std::optional<RegistryKey> create(const QString& path);
+    // key cannot be created (an unreadable or unwritable store, a bad path,
+    // the store held by another program for longer than the wait).
+    static std::optional<RegistryKey> create(const QString& path, Wait wait = Wait::ForWrite);
     // Opens an existing key; nothing when it does not exist.
     static std::optional<RegistryKey> open(const QString& path);
 

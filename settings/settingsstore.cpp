@@ -28,7 +28,9 @@ void removeKey(const QString& parentPath, const QString& name) {
 } // namespace
 
 QString ReadSetting(const QString& name) {
-    const std::optional<RegistryKey> key = RegistryKey::create(settingsKey);
+    // Reading must not stall the start while another copy holds the store.
+    const std::optional<RegistryKey> key =
+        RegistryKey::create(settingsKey, RegistryKey::Wait::ForRead);
     if (!key)
         return {};
     const std::optional<RegValueInfo> info = key->queryValueInfo(name);

@@ -451,8 +451,8 @@ private slots:
 
         const Run run = runCli({"list", shared, "--json"});
         QCOMPARE(run.status, 4);
-        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: stopped at icon %2: more than 1024 MiB "
-                                         "of stored images in one run\n")
+        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: stopped after %2 icons: more than 1024 "
+                                         "MiB of stored images\n")
                               .arg(shared)
                               .arg(fitting));
         QJsonParseError error{};
@@ -561,6 +561,119 @@ private slots:
                  QByteArray("zendrilo-cli: Stream write error\n"));
         QCOMPARE(fixtures::fileBytes(report.filePath("listing")), QByteArray("filler\nold.ico\n"));
         QCOMPARE(fixtures::fileBytes(report.filePath("old")), QByteArray("old"));
+    }
+
+    // Names that are not UTF-8 reach the file system as the bytes given; the
+    // shell makes them, since QProcess passes arguments as text.
+    void namesThatAreNotUtf8() {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray source = folder + "/bad\377\376name.ico";
+        QVERIFY(fixtures::writeFileBytes(QFile::decodeName(folder) + "/plain.ico",
+                                         iconFileImage(paletteIcon())));
+        QVERIFY(::rename((folder + "/plain.ico").constData(), source.constData()) == 0);
+        const Run run = runProgram(
+            "sh", {"-euc",
+                   R"(cd "$1"; f=$(printf 'bad\377\376name.ico'); d=$(printf 'out\377dir')
+                      "$2" list "$f"; "$2" save "$f" 0 "$d.ico"; "$2" extract "$f" "$d")",
+                   "sh", dir.path(), cli});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QVERIFY(run.out.startsWith("0\t"));
+        const QByteArray saved = folder + "/out\377dir.ico";
+        const QByteArray extracted = folder + "/out\377dir/bad\377\376name.ico-0.ico";
+        QCOMPARE(::access(saved.constData(), R_OK), 0);
+        QCOMPARE(::access(extracted.constData(), R_OK), 0);
+        // QTemporaryDir can't remove names it can't hold as text.
+        for (const QByteArray& name : {extracted, saved, source})
+            QCOMPARE(::unlink(name.constData()), 0);
+        QCOMPARE(::rmdir((folder + "/out\377dir").constData()), 0);
+    }
+
+    // Root reads any file, so the unreadable file is tried as another user.
+    void unreadableFileSaysWhy() {
+        const QString path = input("locked.ico");
+        QVERIFY(fixtures::writeFileBytes(path, iconFileImage(paletteIcon())));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        QStringList command{cli, "list", path};
+        QString program = cli;
+        if (::geteuid() == 0) {
+            program = QStandardPaths::findExecutable("setpriv");
+            if (program.isEmpty())
+                QSKIP("setpriv is missing");
+            command = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + command;
+        } else {
+            command.removeFirst();
+        }
+        const Run run = runProgram(program, command);
+        QCOMPARE(run.err, "zendrilo-cli: " + path + ": cannot be read: Permission denied\n");
+        QCOMPARE(run.status, 1);
+    }
+
+    void captionsAreEscapedInLines_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("tab") << "a\tb.ico"
+                             << "a\\tb.ico Icon 0";
+        QTest::newRow("newline") << "a\nb.ico"
+                                 << "a\\nb.ico Icon 0";
+        QTest::newRow("escape character") << "a\x1b.ico"
+                                          << "a\\x1b.ico Icon 0";
+    }
+    void captionsAreEscapedInLines() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(fixtures::writeFileBytes(path, iconFileImage(paletteIcon())));
+        const Run run = runCli({"list", path});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.endsWith('\n'));
+        QCOMPARE(run.out.count('\n'), 1);
+        const QStringList fields = run.out.chopped(1).split('\t');
+        QCOMPARE(fields.size(), 7);
+        QCOMPARE(fields[1], caption);
+        // JSON keeps the caption as it is.
+        const QJsonArray json =
+            QJsonDocument::fromJson(runCli({"list", path, "--json"}).out.toUtf8()).array();
+        QCOMPARE(json.size(), 1);
+        QCOMPARE(json[0]["caption"].toString(), name + " Icon 0");
+    }
+
+    // A broken PNG makes libpng complain through Qt's log; that is shown only
+    // when asked for.
+    void libraryMessagesOnlyWhenVerbose() {
+        QByteArray image = fixtures::png(32, 32);
+        const qsizetype idat = image.indexOf("IDAT");
+        QVERIFY(idat > 0);
+        for (qsizetype i = idat + 4; i < idat + 24; ++i)
+            image[i] = char(0x55);
+        const QString path = input("broken-png.ico");
+        QVERIFY(fixtures::writeFileBytes(path, fixtures::iconFile({image})));
+        const Run quiet = runCli({"list", path});
+        QCOMPARE(quiet.status, 1);
+        QCOMPARE(quiet.err, "zendrilo-cli: " + path + ": no icons\n");
+        const Run verbose = runCli({"list", path, "--verbose"});
+        QCOMPARE(verbose.status, 1);
+        QVERIFY2(verbose.err.contains("libpng"), qPrintable(verbose.err));
+        QVERIFY(verbose.err.endsWith("zendrilo-cli: " + path + ": no icons\n"));
+    }
+
+    // A file past the size the engine reads: said, and not taken for a file
+    // without icons.
+    void limitIsReported() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.dll");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MZ");
+        QVERIFY(file.resize(maxIconSourceBytes + 1)); // sparse: no disk space
+        file.close();
+        const Run run = runCli({"list", path});
+        QCOMPARE(run.status, 4);
+        QCOMPARE(run.err, "zendrilo-cli: " + path +
+                              ": stopped after 0 icons: larger than 128 MiB, not read\n");
+        QVERIFY(run.out.isEmpty());
     }
 };
 

@@ -63,17 +63,58 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ico", "b.ico"}));
     }
 
-    void replacingKeepsPermissions() {
+    // The mode is kept but for the set-ID bits; a file its owner can't
+    // write is refused whoever saves, root included.
+    void replacingKeepsTheMode_data() {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<uint>("after"); // 0: refused
+        QTest::newRow("0640") << 0640u << 0640u;
+        QTest::newRow("0606") << 0606u << 0606u;
+        QTest::newRow("sticky 1644") << 01644u << 01644u;
+        QTest::newRow("set-user-ID 4755 dropped") << 04755u << 0755u;
+        QTest::newRow("set-group-ID 2775 dropped") << 02775u << 0775u;
+        QTest::newRow("read-only 0444") << 0444u << 0u;
+        QTest::newRow("owner read only 0400") << 0400u << 0u;
+        QTest::newRow("others may write, owner not: 0466") << 0466u << 0u;
+    }
+    void replacingKeepsTheMode() {
+        QFETCH(uint, mode);
+        QFETCH(uint, after);
         QTemporaryDir dir;
         const QString path = dir.filePath("kept.ico");
         QVERIFY(fixtures::writeFileBytes(path, "old"));
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
         IconObject object(colourIcon());
-        saveIcon(object, path);
-        QCOMPARE(fixtures::fileBytes(path), object.fileImage());
+        if (after == 0) {
+            QCOMPARE(failureOf([&] { saveIcon(object, path); }),
+                     QStringLiteral("Cannot create file ") + path);
+            QCOMPARE(fixtures::fileBytes(path), QByteArray("old"));
+            after = mode;
+        } else {
+            saveIcon(object, path);
+            QCOMPARE(fixtures::fileBytes(path), object.fileImage());
+        }
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-        QCOMPARE(st.st_mode & 07777, 0640u);
+        QCOMPARE(st.st_mode & 07777, after);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"kept.ico"});
+    }
+
+    void replacingKeepsTheOwnerAsRoot() {
+        if (::geteuid() != 0)
+            QSKIP("only root can save a file of another owner and keep its owner");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("theirs.ico");
+        QVERIFY(fixtures::writeFileBytes(path, "old"));
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        IconObject object(colourIcon());
+        saveIcon(object, path);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        QCOMPARE(st.st_gid, gid_t(65534));
+        QCOMPARE(fixtures::fileBytes(path), object.fileImage());
     }
 
     void savingThroughALinkWritesItsTarget() {
@@ -96,7 +137,7 @@ private slots:
         QTest::newRow("a file used as folder") << "existing.ico/x.ico" << false;
         QTest::newRow("name too long") << QString(300, u'n') + ".ico" << false;
         QTest::newRow("FIFO") << "fifo" << false;
-        QTest::newRow("read-only file, as a user") << "readonly.ico" << false;
+        QTest::newRow("read-only file") << "readonly.ico" << false;
         QTest::newRow("target checked before the image") << "missing/x.ico" << true;
     }
     void cannotCreate() {
@@ -108,8 +149,6 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(dir.filePath("readonly.ico"), "old"));
         QVERIFY(::chmod(QFile::encodeName(dir.filePath("readonly.ico")).constData(), 0444) == 0);
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0644) == 0);
-        if (name == "readonly.ico" && ::geteuid() == 0)
-            QSKIP("root writes read-only files; tst_cli uses a read-only mount instead");
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
         IconObject object(blackAndWhite ? blackAndWhiteIcon() : colourIcon());

@@ -8,12 +8,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +118,15 @@ int childMain(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(2);
     try {
+        if (mode == "hold") {
+            QDir().mkpath(QFileInfo(registryLocation()).path());
+            QLockFile lock(registryLocation() + ".lock");
+            if (!lock.tryLock(0))
+                return 1;
+            report("ready", "yes");
+            for (;;)
+                QThread::sleep(60);
+        }
         if (mode == "forever") {
             for (int count = 0;; ++count) {
                 WriteSetting("Zaehler", counterText(count));
@@ -526,6 +538,34 @@ private slots:
         WriteSetting("Farbe", "Rot");
         QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
         QVERIFY(!QFile::exists(registryLocation() + ".lock"));
+    }
+
+    // Another copy holds the store's lock, and the settings key is missing:
+    // the reads at start wait about a second in all, create nothing and give
+    // the defaults; a write waits its full time and then fails.
+    void heldLockDelaysTheStartBriefly() {
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--child", "hold"});
+        QVERIFY(holder.waitForReadyRead(60000));
+        QVERIFY(holder.readAllStandardOutput().startsWith("ready=yes"));
+        QElapsedTimer clock;
+        clock.start();
+        const QString first = ReadSetting("Farbe");
+        const qint64 firstRead = clock.elapsed();
+        const QString tray = ReadSetting("Tray");
+        const QString lines = ReadSetting("Gitter");
+        const qint64 allReads = clock.elapsed();
+        QVERIFY(first.isEmpty() && tray.isEmpty() && lines.isEmpty());
+        QVERIFY2(firstRead < 2500 && allReads < 3000,
+                 qPrintable(QString("%1 ms, %2 ms").arg(firstRead).arg(allReads)));
+        QVERIFY(!QFile::exists(registryLocation()));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, WriteSetting("Farbe", "Rot"));
+        QVERIFY(!QFile::exists(registryLocation()));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(60000));
+        // Once the lock is free, reading creates the key again as usual.
+        QVERIFY(ReadSetting("Farbe").isEmpty());
+        QVERIFY(storedTree() && storedTree()->find(configPath));
     }
 
     void twoWritersKeepAllValues() {

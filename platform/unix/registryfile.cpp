@@ -30,6 +30,10 @@ const QString currentUserHive = QStringLiteral("HKEY_CURRENT_USER");
 // Far above any real settings file; a larger file is not ours to load.
 constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 constexpr int lockTimeoutMs = 10000;
+// What reads may wait for the lock in all while another program holds it;
+// it is granted again once the lock comes quickly.
+constexpr qint64 readWaitMs = 1000;
+qint64 readWaitLeftMs = readWaitMs;
 
 QString storeFolder() {
     // XDG: an unset, empty or relative value means the default.
@@ -103,13 +107,20 @@ bool copyAside(const QString& path) {
 
 // QLockFile's own wait backs off from 100 ms upwards; a settings write
 // holds the lock for a few milliseconds, so ask again soon.
-bool lockStore(QLockFile& lock) {
-    const QDeadlineTimer deadline(lockTimeoutMs);
+bool lockStore(QLockFile& lock, RegistryKey::Wait wait) {
+    const bool reading = wait == RegistryKey::Wait::ForRead;
+    const QDeadlineTimer deadline(reading ? readWaitLeftMs : lockTimeoutMs);
     for (;;) {
-        if (lock.tryLock(0))
+        if (lock.tryLock(0)) {
+            if (reading)
+                readWaitLeftMs = readWaitMs;
             return true;
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+        }
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+            if (reading)
+                readWaitLeftMs = 0;
             return false;
+        }
         QThread::msleep(2);
     }
 }
@@ -118,7 +129,8 @@ enum class Change { None, Made, Refused };
 
 // Read, change and write back under the lock. True when the change was made
 // or had nothing to do.
-bool change(const std::function<Change(regfile::Key& root)>& apply) {
+bool change(const std::function<Change(regfile::Key& root)>& apply,
+            RegistryKey::Wait wait = RegistryKey::Wait::ForWrite) {
     const QString path = storeFile();
     if (!QDir().mkpath(storeFolder()))
         return false;
@@ -128,7 +140,7 @@ bool change(const std::function<Change(regfile::Key& root)>& apply) {
     // native lock on the file, which Qt checks before it removes a stale one,
     // so a short stale time never takes a lock from a running writer.
     lock.setStaleLockTime(1000);
-    if (!lockStore(lock))
+    if (!lockStore(lock, wait))
         return false;
     Snapshot snapshot = load(path);
     if (snapshot.state == State::Unreadable)
@@ -183,18 +195,20 @@ QString registryLocation() {
     return storeFile();
 }
 
-std::optional<RegistryKey> RegistryKey::create(const QString& path) {
+std::optional<RegistryKey> RegistryKey::create(const QString& path, Wait wait) {
     const std::optional<QStringList> names = keyPath(path);
     if (!names)
         return std::nullopt;
     if (currentKey(path))
         return RegistryKey(path);
-    const bool made = change([&](regfile::Key& root) {
-        if (root.find(*names))
-            return Change::None;
-        ensurePath(root, *names);
-        return Change::Made;
-    });
+    const bool made = change(
+        [&](regfile::Key& root) {
+            if (root.find(*names))
+                return Change::None;
+            ensurePath(root, *names);
+            return Change::Made;
+        },
+        wait);
     if (!made)
         return std::nullopt;
     return RegistryKey(path);
@@ -224,6 +238,13 @@ std::optional<RegValue> RegistryKey::queryValue(const QString& name) const {
 }
 
 void RegistryKey::setString(const QString& name, const QString& text) const {
+    // Writing back what the store already holds needs no lock: the start
+    // writes back a value it has just read.
+    if (const std::optional<regfile::Key> key = currentKey(path_)) {
+        const regfile::Value* old = key->value(name);
+        if (old && old->type == RegType::Sz && old->data == registryStringData(text))
+            return;
+    }
     const std::optional<QStringList> names = keyPath(path_);
     // A key removed since it was opened is created again: the value is what
     // the caller wants kept.
