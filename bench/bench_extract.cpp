@@ -1,5 +1,6 @@
 // Extraction of every icon of synthetic PE files with many icon groups, the
-// way the extraction command asks for them: index 0, 1, 2, … until none.
+// way the extraction command asks for them: index 0, 1, 2, … until none, in
+// one run.
 #include "engine/extractionrun.h"
 #include "fixtures/iconfixtures.h"
 
@@ -78,9 +79,7 @@ void BM_ExtractEveryIcon(benchmark::State& state) {
     qint64 icons = 0;
     for (auto _ : state) {
         const QString path = pathOf(groups, copy ^= 1);
-        int index = 0;
-        while (index <= 0xFFFF && extractIcon(path, quint16(index)).status == ExtractStatus::Found)
-            ++index;
+        const int index = forEachIcon(path, [](quint16, const Icon&) { return true; });
         if (index != groups)
             state.SkipWithError(
                 qPrintable(QString("wrong number of icons: %1 in %2").arg(index).arg(path)));
