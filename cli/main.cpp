@@ -7,15 +7,18 @@
 #include "engine/iconobject.h"
 #include "engine/iconpicture.h"
 #include "engine/imagebytes.h"
+#include "engine/originalicon.h"
 #include "platform/error.h"
 #include "platform/filebytes.h"
 #include "platform/filewrite.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -33,8 +36,8 @@ enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 
 const char usageText[] =
     "Usage:\n"
     "  zendrilo-cli list FILE [--json]\n"
-    "  zendrilo-cli save FILE INDEX OUT.ico\n"
-    "  zendrilo-cli extract FILE DIR [--png]\n"
+    "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
+    "  zendrilo-cli extract FILE DIR [--png | --original]\n"
     "  zendrilo-cli --help | --version\n"
     "\n"
     "list     one line per icon of FILE, in index order: index, caption,\n"
@@ -42,11 +45,14 @@ const char usageText[] =
     "         height, bits per pixel, dib, png or picture), colour or mono;\n"
     "         tab-separated (a backslash, tab, newline or other control\n"
     "         character in a caption is written as \\\\, \\t, \\n, \\r or \\xHH),\n"
-    "         or a JSON array with --json\n"
+    "         or a JSON array with --json, which also lists each icon's\n"
+    "         stored images\n"
     "save     writes icon INDEX of FILE as a 16-colour .ico file\n"
     "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
     "         colours, or with --png as full-colour PNG files\n"
     "\n"
+    "--original  save and extract write each icon as stored: all its images\n"
+    "           byte for byte; a picture as its icon at 32 bits\n"
     "--verbose  also shows the image libraries' own messages about broken\n"
     "           images, which are hidden otherwise\n"
     "\n"
@@ -113,10 +119,17 @@ int limitReached(const QByteArray& file, const ExtractionRun& run, int icons) {
     case RunLimit::DecodeBudget:
         why = QStringLiteral("decoding its images costs more than any real file of its size");
         break;
+    case RunLimit::StoredBytes:
+        why = QStringLiteral("more than %1 MiB of stored images").arg(maxStoredBytesPerRun >> 20);
+        break;
     }
     err() << "zendrilo-cli: " << shown(file) << ": stopped after " << icons << " icons: " << why
           << "\n";
     return LimitReached;
+}
+
+QString unreadableImages(const QByteArray& file, quint16 index) {
+    return shown(file) + ": icon " + QString::number(index) + ": its images can no longer be read";
 }
 
 // A caption in a tab-separated line: every field stays on its line and in
@@ -160,15 +173,27 @@ QString formatName(IconSource::Format format) {
     return QString();
 }
 
+QJsonArray storedImagesJson(const OriginalIcon& original) {
+    QJsonArray images;
+    for (const OriginalImage& image : original.images)
+        images.append(QJsonObject{{"width", image.source.width},
+                                  {"height", image.source.height},
+                                  {"bits", image.source.bits},
+                                  {"format", formatName(image.source.format)},
+                                  {"bytes", qint64(image.stored.bytes.size())}});
+    return images;
+}
+
 // JSON goes out one object a line as the icons come, so a file of many
 // icons is never held as one document.
 int list(const QByteArray& file, bool json) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
+    int listed = 0;
     const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
         const QString caption = iconCaption(shown(file), index);
         const IconSource& source = icon.source;
         if (json) {
-            const QJsonObject object{
+            QJsonObject object{
                 {"index", index},
                 {"caption", caption},
                 {"width", icon.width()},
@@ -179,7 +204,11 @@ int list(const QByteArray& file, bool json) {
                                        {"format", formatName(source.format)}}},
                 {"colour", icon.hasColour()},
             };
-            out() << (index == 0 ? "[\n" : ",\n")
+            const OriginalIcon original = originalIcon(run, index);
+            if (run.limit() == RunLimit::StoredBytes)
+                return false;
+            object["images"] = storedImagesJson(original);
+            out() << (listed == 0 ? "[\n" : ",\n")
                   << QJsonDocument(object).toJson(QJsonDocument::Compact);
         } else {
             out() << index << '\t' << escapedField(caption) << '\t' << icon.width() << 'x'
@@ -187,18 +216,19 @@ int list(const QByteArray& file, bool json) {
                   << source.bits << '\t' << formatName(source.format) << '\t'
                   << (icon.hasColour() ? "colour" : "mono") << '\n';
         }
+        ++listed;
         return true;
     });
     if (json && count > 0)
-        out() << "\n]\n";
+        out() << (listed > 0 ? "\n]\n" : "[\n]\n");
     if (run.limit() != RunLimit::None)
-        return limitReached(file, run, count);
+        return limitReached(file, run, listed);
     if (count == 0)
         return noIcons(noIconsMessage(file, run));
     return Done;
 }
 
-int save(const QByteArray& file, quint16 index, const QByteArray& target) {
+int save(const QByteArray& file, quint16 index, const QByteArray& target, bool original) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     Extracted extracted = run.icon(index);
     if (extracted.status != ExtractStatus::Found && run.limit() != RunLimit::None)
@@ -207,10 +237,21 @@ int save(const QByteArray& file, quint16 index, const QByteArray& target) {
         return noIcons(noIconsMessage(file, run));
     if (extracted.status == ExtractStatus::NoSuchIcon)
         return noIcons(shown(file) + ": no icon " + QString::number(index));
-    IconObject object(std::move(extracted.icon));
     try {
-        writeFileAtomically(
-            target, [&object] { return object.fileImage(); }, Durability::Now);
+        if (original) {
+            const std::optional<QByteArray> bytes =
+                originalIconFile(originalIcon(run, index), extracted.icon);
+            if (run.limit() == RunLimit::StoredBytes)
+                return limitReached(file, run, 0);
+            if (!bytes)
+                return noIcons(unreadableImages(file, index));
+            writeFileAtomically(
+                target, [&] { return *bytes; }, Durability::Now);
+        } else {
+            IconObject object(std::move(extracted.icon));
+            writeFileAtomically(
+                target, [&object] { return object.fileImage(); }, Durability::Now);
+        }
     } catch (const PlatformError& error) {
         return cannotWrite(error);
     }
@@ -232,6 +273,8 @@ QByteArray baseName(const QByteArray& path) {
     return path.mid(cut);
 }
 
+enum class Output { SixteenColours, Png, Original };
+
 // A write failure stops at once: the folder or the disk will refuse the rest
 // too. An icon that can't be held in 16 colours (black and white) is reported
 // and skipped, and the others are still written; the exit status says so.
@@ -239,11 +282,13 @@ QByteArray baseName(const QByteArray& path) {
 // Each file is replaced atomically as it is written, so nothing partial is
 // ever left under an icon's name; the file system is synced once at the end,
 // not once per file, before the command reports success.
-int extract(const QByteArray& file, const QByteArray& dir, bool png) {
+int extract(const QByteArray& file, const QByteArray& dir, Output output) {
+    const bool png = output == Output::Png;
     const QByteArray stem =
         (dir.endsWith('/') ? dir : dir + '/') + baseName(file) + QByteArray("-");
     int status = Done;
     bool written = false;
+    int handled = 0;
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
         // A missing folder is made; one that can't be made fails on the
@@ -255,6 +300,20 @@ int extract(const QByteArray& file, const QByteArray& dir, bool png) {
             if (png) {
                 writeFileAtomically(
                     target, [&] { return pngBytes(icon); }, Durability::Deferred);
+            } else if (output == Output::Original) {
+                const std::optional<QByteArray> bytes =
+                    originalIconFile(originalIcon(run, index), icon);
+                if (run.limit() == RunLimit::StoredBytes)
+                    return false;
+                // The file changed under the run: the others are still written.
+                if (!bytes) {
+                    err() << "zendrilo-cli: " << unreadableImages(file, index) << "\n";
+                    status = std::max<int>(status, NoIcons);
+                    ++handled;
+                    return true;
+                }
+                writeFileAtomically(
+                    target, [&] { return *bytes; }, Durability::Deferred);
             } else {
                 IconObject object(icon);
                 writeFileAtomically(
@@ -262,19 +321,20 @@ int extract(const QByteArray& file, const QByteArray& dir, bool png) {
             }
             written = true;
         } catch (const PlatformError& error) {
-            if (png || icon.hasColour()) {
+            if (output != Output::SixteenColours || icon.hasColour()) {
                 status = cannotWrite(error);
                 return false;
             }
             err() << "zendrilo-cli: " << shown(target) << ": " << error.message() << "\n";
             status = CannotWrite;
         }
+        ++handled;
         return true;
     });
     if (written && !syncFileSystem(dir) && status == Done)
         status = cannotWrite(PlatformError(QStringLiteral("Stream write error")));
     if (status == Done && run.limit() != RunLimit::None)
-        return limitReached(file, run, count);
+        return limitReached(file, run, handled);
     if (count == 0)
         return noIcons(noIconsMessage(file, run));
     return status;
@@ -316,22 +376,27 @@ int run(const QList<QByteArray>& args) {
         return usageError("no command given");
 
     const QString command = QString::fromLocal8Bit(positional.takeFirst());
-    auto otherOption = [&](const QString& allowed) -> std::optional<QString> {
+    auto otherOption = [&](const QStringList& allowed) -> std::optional<QString> {
         for (const QString& option : options) {
-            if (option != allowed)
+            if (!allowed.contains(option))
                 return option;
         }
         return std::nullopt;
     };
-    const QString allowed = command == "list" ? "--json" : command == "extract" ? "--png" : "";
+    const QStringList allowed = command == "list"      ? QStringList{"--json"}
+                                : command == "save"    ? QStringList{"--original"}
+                                : command == "extract" ? QStringList{"--png", "--original"}
+                                                       : QStringList{};
     if (const auto unknown = otherOption(allowed))
         return usageError("unknown option " + *unknown);
-    const bool flag = !options.isEmpty();
+    const bool original = options.contains("--original");
+    if (original && options.contains("--png"))
+        return usageError("--png and --original exclude each other");
 
     if (command == "list") {
         if (positional.size() != 1)
             return usageError("list takes one FILE");
-        return list(positional[0], flag);
+        return list(positional[0], options.contains("--json"));
     }
     if (command == "save") {
         if (positional.size() != 3)
@@ -339,12 +404,15 @@ int run(const QList<QByteArray>& args) {
         const auto index = parseIndex(QString::fromLocal8Bit(positional[1]));
         if (!index)
             return usageError("INDEX must be a number from 0 to 65535");
-        return save(positional[0], *index, positional[2]);
+        return save(positional[0], *index, positional[2], original);
     }
     if (command == "extract") {
         if (positional.size() != 2)
             return usageError("extract takes FILE DIR");
-        return extract(positional[0], positional[1], flag);
+        return extract(positional[0], positional[1],
+                       original                    ? Output::Original
+                       : options.contains("--png") ? Output::Png
+                                                   : Output::SixteenColours);
     }
     return usageError("unknown command " + command);
 }

@@ -79,6 +79,11 @@ public:
         if (!group || container_->kind == IconContainer::Kind::Picture)
             return images;
         for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
+            if (entry.span.size > storedBytesLeft_) {
+                limit_ = RunLimit::StoredBytes;
+                break;
+            }
+            storedBytesLeft_ -= entry.span.size;
             std::optional<QByteArray> bytes = source_.bytes(entry.span.offset, entry.span.size);
             if (!bytes)
                 continue;
@@ -88,6 +93,13 @@ public:
                               entry.planes, entry.bitCount});
         }
         return images;
+    }
+
+    quint16 storedType() {
+        if (!container_ || container_->kind != IconContainer::Kind::IconFile)
+            return 1;
+        SourceReader r(source_);
+        return r.u16(container_->groups.front().offset + 2) == 2 ? 2 : 1;
     }
 
 private:
@@ -141,6 +153,7 @@ private:
     std::optional<IconContainer> container_;
     DecodeBudget budget_;
     RunLimit limit_ = RunLimit::None;
+    quint64 storedBytesLeft_ = maxStoredBytesPerRun;
     std::vector<size_t> usable_;
     size_t scanned_ = 0;
     std::optional<std::vector<GroupEntry>> previousEntries_;
@@ -183,6 +196,10 @@ Extracted ExtractionRun::icon(quint16 index) {
 
 std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
     return file_ ? file_->storedImages(index) : std::vector<StoredImage>{};
+}
+
+quint16 ExtractionRun::storedType() {
+    return file_ ? file_->storedType() : 1;
 }
 
 RunLimit ExtractionRun::limit() const {

@@ -43,7 +43,13 @@ enum class RunLimit {
     FileTooLarge,    // over maxIconSourceBytes: not read at all
     ResourceEntries, // the resource tree is larger than any real file's
     DecodeBudget,    // decoding cost more than any real file of this size
+    StoredBytes,     // storedImages handed out maxStoredBytesPerRun
 };
+
+// Image bytes that storedImages hands out over one run. Real files hold far
+// less; groups that all list the same large images would otherwise cost a
+// copy of them per group.
+inline constexpr quint64 maxStoredBytesPerRun = quint64(1) << 30;
 
 class ParsedFile;
 
@@ -77,7 +83,12 @@ public:
     // order; an image that can't be found or read now is left out. Empty for
     // a picture, which has no stored icon images, and past the last icon.
     // For an animated cursor: its first frame's images.
+    // Past maxStoredBytesPerRun it hands out no more images, and limit()
+    // says so.
     std::vector<StoredImage> storedImages(quint16 index);
+    // The type a file of the stored images takes: 2 for a cursor (also an
+    // animated cursor's frame), otherwise 1.
+    quint16 storedType();
 
     // The system's reason when the file could not be opened ("Permission
     // denied"); empty when it was, or for bytes in memory.

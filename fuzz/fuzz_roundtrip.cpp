@@ -1,13 +1,17 @@
 // Round trip: decode any icon source, write its 16-colour file image, read
 // that back with our own reader and with Qt's, and compare with what the
-// palette rule says the pixels must become.
+// palette rule says the pixels must become. The icon as stored goes the same
+// way: rebuilt from its stored images, it must hold them byte for byte and
+// give our reader the same icon again.
 
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
+#include "engine/originalicon.h"
 #include "fuzztarget.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 #include <cstdio>
 
 using namespace zendrilo;
@@ -21,11 +25,58 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
+quint32 u32(const QByteArray& bytes, qsizetype at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+void checkOriginal(ExtractionRun& run, const Icon& icon) {
+    const OriginalIcon original = originalIcon(run, 0);
+    const bool picture = icon.source.format == IconSource::Format::Picture;
+    // The image the icon was made from passed the same glance.
+    check(picture == original.images.empty(), "stored images");
+    const std::optional<QByteArray> rebuilt = originalIconFile(original, icon);
+    check(rebuilt.has_value(), "nothing written");
+    QByteArray written = *rebuilt;
+
+    const qsizetype count = qsizetype(picture ? 1 : original.images.size());
+    check(written.size() >= 6 + 16 * count, "directory size");
+    check(qFromLittleEndian<quint16>(written.constData() + 4) == count, "image count");
+    quint64 offset = quint64(6 + 16 * count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * i;
+        const quint32 bytes = u32(written, entry + 8);
+        check(u32(written, entry + 12) == offset, "offset recomputed");
+        check(offset + bytes <= quint64(written.size()), "image inside the file");
+        if (!picture)
+            check(written.mid(qsizetype(offset), bytes) == original.images[size_t(i)].stored.bytes,
+                  "image byte for byte");
+        offset += bytes;
+    }
+    check(offset == quint64(written.size()), "nothing after the images");
+
+    const Extracted again = extractIconFromBytes(written, 0);
+    check(again.status == ExtractStatus::Found, "our reader refuses the stored images");
+    check(again.icon.colour == icon.colour && again.icon.mask == icon.mask,
+          "another icon from the stored images");
+
+    // Qt trusts the directory's fields, which are kept as stored, so only a
+    // picture's file, written here in full, must read back at its size.
+    QBuffer buffer(&written);
+    QImageReader reader(&buffer, "ico");
+    const QImage qt = reader.read();
+    if (picture)
+        check(qt.size() == QSize(icon.width(), icon.height()), "Qt's reader, 32 bits");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Extracted first = extractIconFromBytes(fuzz::bytes(data, size), 0);
-    if (first.status != ExtractStatus::Found || !first.icon.hasColour())
+    ExtractionRun run(fuzz::bytes(data, size));
+    const Extracted first = run.icon(0);
+    if (first.status != ExtractStatus::Found)
+        return 0;
+    checkOriginal(run, first.icon);
+    if (!first.icon.hasColour())
         return 0;
     const Icon& icon = first.icon;
     const int w = icon.width();

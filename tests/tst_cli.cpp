@@ -1,5 +1,6 @@
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
+#include "engine/iconcontainer.h"
 #include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
@@ -83,6 +84,13 @@ class CliTest : public QObject {
 
     QTemporaryDir inputs;
     QString colourIco, qtIco, monoIco, picture, text, program;
+    // Named icons come first, then IDs ascending: index 2, 1, 0.
+    const std::vector<std::pair<fixtures::ResourceName, QList<QByteArray>>> programIcons{
+        {fixtures::numbered(7), {monoIconFile().mid(22)}},
+        {fixtures::numbered(1), {fixtures::dib(16, 16, 8)}},
+        {fixtures::named("APP"),
+         {fixtures::dib(48, 48, 32), fixtures::dib(32, 32, 4), fixtures::png(64, 64)}},
+    };
 
     QString input(const QString& name) { return inputs.filePath(name); }
 
@@ -118,11 +126,9 @@ private slots:
         QImage wide(64, 32, QImage::Format_RGB32);
         wide.fill(Qt::red);
         QVERIFY(wide.save(picture, "PNG"));
-        // Named icons come first, then IDs ascending.
         fixtures::PeBuilder pe;
-        pe.addIcon(fixtures::numbered(7), {monoIconFile().mid(22)});
-        pe.addIcon(fixtures::numbered(1), {fixtures::dib(16, 16, 8)});
-        pe.addIcon(fixtures::named("APP"), {fixtures::dib(48, 48, 32), fixtures::dib(32, 32, 4)});
+        for (const auto& [name, images] : programIcons)
+            pe.addIcon(name, images);
         program = input("Verwaltungsprogramm.exe");
         QVERIFY(fixtures::writeFileBytes(program, pe.build()));
         text = input("notes.txt");
@@ -151,6 +157,9 @@ private slots:
         QTest::newRow("negative index") << QStringList{"save", "a", "-1", "o.ico"};
         QTest::newRow("save without target") << QStringList{"save", "a", "0"};
         QTest::newRow("extract without folder") << QStringList{"extract", "a"};
+        QTest::newRow("--original is not for list") << QStringList{"list", "a", "--original"};
+        QTest::newRow("--png with --original")
+            << QStringList{"extract", "a", "d", "--png", "--original"};
     }
     void usageErrors() {
         QFETCH(QStringList, args);
@@ -241,8 +250,8 @@ private slots:
         QVERIFY(doc.isArray());
         QCOMPARE(doc.array().size(), 1);
         const QJsonObject icon = doc.array().at(0).toObject();
-        QCOMPARE(icon.keys(),
-                 QStringList({"caption", "colour", "height", "index", "source", "width"}));
+        QCOMPARE(icon.keys(), QStringList({"caption", "colour", "height", "images", "index",
+                                           "source", "width"}));
         QCOMPARE(icon["index"].toInt(), 0);
         QCOMPARE(icon["caption"].toString(), QStringLiteral("truecolour-fr Icon 0"));
         QCOMPARE(icon["width"].toInt(), 32);
@@ -253,6 +262,10 @@ private slots:
         QCOMPARE(source["height"].toInt(), 48);
         QCOMPARE(source["bits"].toInt(), 32);
         QCOMPARE(source["format"].toString(), QStringLiteral("dib"));
+        QCOMPARE(icon["images"].toArray().size(), 1);
+        const QJsonObject stored = icon["images"].toArray().at(0).toObject();
+        QCOMPARE(stored.keys(), QStringList({"bits", "bytes", "format", "height", "width"}));
+        QCOMPARE(stored["bytes"].toInt(), fixtures::fileBytes(qtIco).size() - 22);
         QCOMPARE(QJsonDocument::fromJson(runCli({"list", monoIco, "--json"}).out.toUtf8())
                      .array()
                      .at(0)["colour"]
@@ -342,6 +355,112 @@ private slots:
         QCOMPARE(qAlpha(png.pixel(31, 5)), 0);
     }
 
+    // Each icon as stored: all its images byte for byte, black and white
+    // included; Qt's reader reads every image back.
+    void extractOriginal() {
+        QTemporaryDir dir;
+        const Run run = runCli({"extract", program, dir.path(), "--original"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Verwaltungsprogramm.exe-0.ico", "Verwaltungsprogramm.exe-1.ico",
+                              "Verwaltungsprogramm.exe-2.ico"}));
+        for (int index = 0; index < 3; ++index) {
+            const QList<QByteArray>& images = programIcons[size_t(2 - index)].second;
+            const QString written =
+                dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.ico").arg(index));
+            QCOMPARE(fixtures::fileBytes(written), fixtures::iconFile(images));
+            QImageReader reader(written, "ico");
+            QCOMPARE(reader.imageCount(), images.size());
+            for (int i = 0; i < images.size(); ++i) {
+                QVERIFY(reader.jumpToImage(i));
+                QVERIFY(!reader.read().isNull());
+            }
+        }
+    }
+
+    void saveOriginal() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.ico");
+        // A file of one writer comes back as it was.
+        for (const QString& input : {qtIco, colourIco, monoIco}) {
+            const Run run = runCli({"save", input, "0", target, "--original"});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(fixtures::fileBytes(target), fixtures::fileBytes(input));
+        }
+        // A picture gives its icon at 32 bits.
+        QCOMPARE(runCli({"save", picture, "0", target, "--original"}).status, 0);
+        const QByteArray bytes = fixtures::fileBytes(target);
+        QCOMPARE(fixtures::get16(bytes, 4), quint16(1));
+        QCOMPARE(fixtures::get16(bytes, 12), quint16(32));
+        const QImage read(target, "ico");
+        QCOMPARE(read.size(), QSize(32, 32));
+        QCOMPARE(read.pixel(16, 16), 0xFFFF0000u);
+        QCOMPARE(qAlpha(read.pixel(16, 2)), 0);
+
+        const Run past = runCli({"save", program, "3", target, "--original"});
+        QCOMPARE(past.status, 1);
+        QCOMPARE(past.err, "zendrilo-cli: " + program + ": no icon 3\n");
+    }
+
+    void listStoredImages() {
+        const QJsonArray json =
+            QJsonDocument::fromJson(runCli({"list", program, "--json"}).out.toUtf8()).array();
+        QCOMPARE(json.size(), 3);
+        auto describe = [](const QJsonValue& images) {
+            QStringList list;
+            for (const QJsonValue& image : images.toArray())
+                list << QStringLiteral("%1x%2 %3 %4 %5")
+                            .arg(image["width"].toInt())
+                            .arg(image["height"].toInt())
+                            .arg(image["bits"].toInt())
+                            .arg(image["format"].toString())
+                            .arg(image["bytes"].toInt());
+            return list;
+        };
+        const QList<QByteArray>& app = programIcons[2].second;
+        QCOMPARE(describe(json[0]["images"]),
+                 QStringList({QStringLiteral("48x48 32 dib %1").arg(app[0].size()),
+                              QStringLiteral("32x32 4 dib %1").arg(app[1].size()),
+                              QStringLiteral("64x64 32 png %1").arg(app[2].size())}));
+        QCOMPARE(describe(json[2]["images"]),
+                 QStringList{QStringLiteral("32x32 1 dib %1").arg(monoIconFile().size() - 22)});
+        const QJsonArray pictureJson =
+            QJsonDocument::fromJson(runCli({"list", picture, "--json"}).out.toUtf8()).array();
+        // A picture holds no icon images.
+        QVERIFY(pictureJson[0]["images"].isArray());
+        QVERIFY(pictureJson[0]["images"].toArray().isEmpty());
+    }
+
+    // Groups that all list one large image many times: the run stops where
+    // its cap on stored bytes is reached and says so, instead of leaving
+    // images out in silence.
+    void storedBytesCapIsReported() {
+        const QByteArray image = fixtures::dib(256, 256, 32);
+        fixtures::PeBuilder pe;
+        pe.addImage(1, image);
+        const QList<QByteArray> many(maxImagesPerIcon, image);
+        const QList<quint16> ids(maxImagesPerIcon, 1);
+        const quint64 perIcon = quint64(image.size()) * maxImagesPerIcon;
+        const int fitting = int(maxStoredBytesPerRun / perIcon);
+        for (int group = 0; group <= fitting; ++group)
+            pe.addGroup(fixtures::numbered(quint16(group + 1)),
+                        fixtures::groupDirectory(many, ids));
+        const QString shared = input("shared.dll");
+        QVERIFY(fixtures::writeFileBytes(shared, pe.build()));
+
+        const Run run = runCli({"list", shared, "--json"});
+        QCOMPARE(run.status, 4);
+        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: stopped after %2 icons: more than 1024 "
+                                         "MiB of stored images\n")
+                              .arg(shared)
+                              .arg(fitting));
+        QJsonParseError error{};
+        const QJsonArray json = QJsonDocument::fromJson(run.out.toUtf8(), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json.size(), fitting);
+    }
+
     void cannotCreateInAMissingFolder() {
         QTemporaryDir dir;
         const QString target = dir.filePath("missing/x.ico");
@@ -362,6 +481,8 @@ private slots:
             << QStringList{"save", "@in", "0", "@dir/new.ico"} << "@dir/new.ico";
         QTest::newRow("extract as png")
             << QStringList{"extract", "@in", "@dir", "--png"} << "@dir/sixteen.ico-0.png";
+        QTest::newRow("extract as stored")
+            << QStringList{"extract", "@in", "@dir", "--original"} << "@dir/sixteen.ico-0.ico";
     }
     void readOnlyTarget() {
         QFETCH(QStringList, command);

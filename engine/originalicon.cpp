@@ -1,0 +1,125 @@
+#include "engine/originalicon.h"
+
+#include "engine/icondecode.h"
+#include "engine/iconpicture.h"
+
+#include <QtEndian>
+
+namespace zendrilo {
+
+namespace {
+
+constexpr int directoryHeaderSize = 6;
+constexpr int directoryEntrySize = 16;
+constexpr int dibHeaderSize = 40;
+
+void append16(QByteArray& bytes, quint16 value) {
+    char le[2];
+    qToLittleEndian(value, le);
+    bytes.append(le, 2);
+}
+
+void append32(QByteArray& bytes, quint32 value) {
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.append(le, 4);
+}
+
+} // namespace
+
+OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
+    OriginalIcon icon;
+    icon.type = run.storedType();
+    for (StoredImage& stored : run.storedImages(index)) {
+        if (const std::optional<IconSource> source = probeIconImage(stored.bytes))
+            icon.images.push_back({std::move(stored), *source});
+    }
+    return icon;
+}
+
+QByteArray iconFileFromImages(const OriginalIcon& icon) {
+    qsizetype payload = 0;
+    for (const OriginalImage& image : icon.images)
+        payload += image.stored.bytes.size();
+    const qsizetype directorySize =
+        directoryHeaderSize + directoryEntrySize * qsizetype(icon.images.size());
+    QByteArray bytes;
+    bytes.reserve(directorySize + payload);
+    append16(bytes, 0);
+    append16(bytes, icon.type);
+    append16(bytes, quint16(icon.images.size()));
+    quint64 offset = quint64(directorySize);
+    for (const OriginalImage& image : icon.images) {
+        const StoredImage& entry = image.stored;
+        bytes.append(char(entry.width));
+        bytes.append(char(entry.height));
+        bytes.append(char(entry.colourCount));
+        bytes.append('\0'); // reserved
+        append16(bytes, entry.planes);
+        append16(bytes, entry.bitCount);
+        append32(bytes, quint32(entry.bytes.size()));
+        append32(bytes, quint32(offset));
+        offset += quint64(entry.bytes.size());
+    }
+    for (const OriginalImage& image : icon.images)
+        bytes.append(image.stored.bytes);
+    return bytes;
+}
+
+QByteArray trueColourIconImage(const Icon& icon) {
+    // A black-and-white icon has no colour image; its picture stands in, its
+    // transparent pixels masked.
+    const QImage colour = icon.hasColour() ? icon.colour : iconPicture(icon);
+    const int w = colour.width();
+    const int h = colour.height();
+    auto masked = [&](int x, int y) {
+        return icon.hasColour() ? icon.mask.pixelIndex(x, y) == 1 : qAlpha(colour.pixel(x, y)) == 0;
+    };
+    const int andStride = (w + 31) / 32 * 4;
+
+    QByteArray bytes;
+    bytes.reserve(dibHeaderSize + (w * 4 + andStride) * h);
+    append32(bytes, dibHeaderSize);
+    append32(bytes, quint32(w));
+    append32(bytes, quint32(2 * h));
+    append16(bytes, 1);  // planes
+    append16(bytes, 32); // bits per pixel
+    append32(bytes, 0);  // uncompressed
+    append32(bytes, quint32(w * 4 * h));
+    append32(bytes, 0);
+    append32(bytes, 0);
+    append32(bytes, 0);
+    append32(bytes, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb pixel = colour.pixel(x, y);
+            bytes.append(char(qBlue(pixel)));
+            bytes.append(char(qGreen(pixel)));
+            bytes.append(char(qRed(pixel)));
+            bytes.append(char(qAlpha(pixel)));
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(andStride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (masked(x, y))
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        bytes.append(row);
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon) {
+    if (icon.source.format != IconSource::Format::Picture)
+        return original.images.empty() ? std::nullopt
+                                       : std::optional<QByteArray>(iconFileFromImages(original));
+    const int w = icon.width();
+    const int h = icon.height();
+    OriginalIcon chosen;
+    // The width and height bytes hold 0 for 256.
+    StoredImage image{trueColourIconImage(icon), quint8(w), quint8(h), 0, 1, 32};
+    chosen.images.push_back({std::move(image), {w, h, 32, IconSource::Format::Dib}});
+    return iconFileFromImages(chosen);
+}
+
+} // namespace zendrilo

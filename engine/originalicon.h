@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/extractionrun.h"
+#include "engine/icon.h"
+
+#include <QByteArray>
+#include <optional>
+#include <vector>
+
+namespace zendrilo {
+
+// A stored image beside what its own data says it is.
+struct OriginalImage {
+    StoredImage stored;
+    IconSource source;
+};
+
+// An icon's images as stored, in directory order. A picture has none.
+struct OriginalIcon {
+    quint16 type = 1; // 2 for a cursor, whose entries carry the hot spot
+    std::vector<OriginalImage> images;
+};
+
+// The stored images of icon index that our reader accepts at a glance: a DIB
+// or PNG whose header is sound and within the size caps. Others are left
+// out, as a bad entry is everywhere else.
+OriginalIcon originalIcon(ExtractionRun& run, quint16 index);
+
+// An icon file holding these images byte for byte, in their order: each
+// directory entry takes the image's stored fields, with its size and offset
+// recomputed for the file written, and the images follow the directory
+// without gaps. The run's cap on stored bytes keeps the offsets far below
+// 4 GiB.
+QByteArray iconFileFromImages(const OriginalIcon& icon);
+
+// A 32-bit DIB icon image of an icon: header with doubled height, BGRA rows
+// with the icon's alpha and RGB as held, AND rows from its mask.
+QByteArray trueColourIconImage(const Icon& icon);
+
+// What the full-fidelity commands write for one icon: its stored images; for
+// a picture, which holds none, the icon made from it at 32 bits. nullopt
+// when an icon's stored images can no longer be read.
+std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon);
+
+} // namespace zendrilo
