@@ -22,6 +22,7 @@
 #include "resources/artwork.h"
 #include "resources/help.h"
 #include "settings/settingsstore.h"
+#include "tray/traymenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +122,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     Timer1->start();
+
+    Tray = new zendrilo::TrayMenu(this, [this] { Quit(); });
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1);
+    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    Timer2->start();
 
     // The popup opens on the release of a right click anywhere in the window.
     qApp->installEventFilter(this);
@@ -311,11 +319,19 @@ void TForm1::FormCreate() {
     SaveDialog1.InitialDir = Labeldesktop->text();
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy() {
+    Tray->removeIcon();
+}
 
 void TForm1::Timer1Timer() {
     Labelzeit->setText(zendrilo::clockText(QLocale::system(), QTime::currentTime()));
     Labelzeit->adjustSize();
+}
+
+void TForm1::Timer2Timer() {
+    // Once per run, whatever the step does.
+    Timer2->stop();
+    Tray->startStep(Labelreg->text());
 }
 
 void TForm1::Extrahieren1Click() {
@@ -395,7 +411,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // No confirmation: closing the main window always ends the message loop,
     // also while a secondary window is open.
     event->accept();
-    QCoreApplication::quit();
+    // exit, not quit: quit would first close every other window, and the
+    // close box of a secondary window runs that window's closing work.
+    QCoreApplication::exit(0);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -11,7 +11,8 @@ class QTimer;
 class TImageButton;
 namespace zendrilo {
 class CellGrid;
-}
+class TrayMenu;
+} // namespace zendrilo
 
 // The main window.
 class TForm1 : public QMainWindow {
@@ -44,10 +45,14 @@ public:
     QLabel* Label1;    // status line
     QLabel* Labelzeit; // clock
     QTimer* Timer1;    // clock tick
+    QTimer* Timer2;    // tray start, once
 
     QMenu* PopupMenu2; // the window's own popup menu
     QMenu* PopupMenu8; // colour schemes
     QMenu* PopupMenu9; // grid lines
+
+    // The notification-area icon and its menu PopupMenu6.
+    zendrilo::TrayMenu* Tray;
 
     zendrilo::FileDialog OpenDialog1{zendrilo::FileDialog::Kind::Open};
     zendrilo::FileDialog SaveDialog1{zendrilo::FileDialog::Kind::Save};
@@ -85,6 +90,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void Timer1Timer();
+    void Timer2Timer();
     void popupAtWindowOffset(QMenu* menu, int dx, int dy);
 
     // Icons placed in StringGrid1 since start. Never reset: every extraction
