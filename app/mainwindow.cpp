@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 
 using zendrilo::guarded;
@@ -412,8 +413,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // also while a secondary window is open.
     event->accept();
     // exit, not quit: quit would first close every other window, and the
-    // close box of a secondary window runs that window's closing work.
-    QCoreApplication::exit(0);
+    // close box of a secondary window runs that window's closing work. With
+    // no loop running, exit would make every later loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
