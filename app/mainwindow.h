@@ -3,6 +3,7 @@
 #include "platform/filedialog.h"
 
 #include <QMainWindow>
+#include <array>
 
 class QAction;
 class QLabel;
@@ -54,6 +55,13 @@ public:
     // The notification-area icon and its menu PopupMenu6.
     zendrilo::TrayMenu* Tray;
 
+    QMenu* Gitterfarbe1;                   // the schemes, in the order of gridSchemes
+    std::array<QAction*, 8> schemeItems{}; // Wei1 ... Violett1
+    QAction* Ja1;
+    QAction* Nein1;
+    QAction* Breite1;
+    QTimer* Timer3; // grid-line start step, once
+
     zendrilo::FileDialog OpenDialog1{zendrilo::FileDialog::Kind::Open};
     zendrilo::FileDialog SaveDialog1{zendrilo::FileDialog::Kind::Save};
 
@@ -71,6 +79,18 @@ public:
     void Info2Click();
     void ImageButton2Click(); // colour menu
     void ImageButton3Click(); // grid-line menu
+
+    void Wei1Click();
+    void Schwarz1Click();
+    void Grau1Click();
+    void Rot1Click();
+    void Gelb1Click();
+    void Blau1Click();
+    void Grn1Click();
+    void Violett1Click();
+    void Ja1Click();
+    void Nein1Click();
+    void Breite1Click();
 
     // Quit: closing the main window ends the program.
     void Quit();
@@ -92,6 +112,10 @@ private:
     void Timer1Timer();
     void Timer2Timer();
     void popupAtWindowOffset(QMenu* menu, int dx, int dy);
+    void buildGridLookMenus();
+    void chooseScheme(std::size_t scheme);
+    void applyScheme(std::size_t scheme);
+    void Timer3Timer();
 
     // Icons placed in StringGrid1 since start. Never reset: every extraction
     // appends after what is shown.

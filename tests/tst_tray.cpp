@@ -4,6 +4,7 @@
 #include "controls/menuskin.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/aboutwindow.h"
+#include "dialogs/optionswindow.h"
 #include "platform/errorbox.h"
 #include "platform/trayicon.h"
 #include "settings/settingsstore.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -265,6 +267,20 @@ private slots:
         clickItem(menu, main->Tray->Zendriloschlieen1);
         QTRY_VERIFY(!main->isVisible());
         QVERIFY(main->Tray->Zendrilostarten1->isEnabled());
+    }
+
+    // The setting changed in a run takes effect at the next start only.
+    void tickingTheTrayBoxAddsNoIcon() {
+        TForm1* main = startRun(QString());
+        QVERIFY(main);
+        TForm5* options = windows().Form5;
+        options->openWindow();
+        options->CheckBox1->setChecked(true);
+        options->ImageButton1Click();
+        QCOMPARE(ReadSetting(QStringLiteral("Tray")), QStringLiteral("Ja"));
+        QTest::qWait(30);
+        QCOMPARE(area.count(NIM_ADD), 0);
+        QVERIFY(main->isVisible());
     }
 
     // "Beenden" from the menu ends the message loop in every state, runs no
