@@ -24,6 +24,7 @@
 #include "settings/gridlinewindow.h"
 #include "settings/gridlook.h"
 #include "settings/settingsstore.h"
+#include "tray/traymenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 using zendrilo::guarded;
@@ -142,6 +144,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     Timer1->start();
+
+    Tray = new zendrilo::TrayMenu(this, [this] { Quit(); });
+    // The tray start step, once the loop runs; 1 ms raised to 10 ms as for Timer3.
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(10);
+    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    Timer2->start();
 
     // Fires once the message loop runs; 1 ms is raised to 10 ms, as the
     // platform's timers do.
@@ -344,11 +354,19 @@ void TForm1::FormCreate() {
         applyScheme(*scheme);
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy() {
+    Tray->removeIcon();
+}
 
 void TForm1::Timer1Timer() {
     Labelzeit->setText(zendrilo::clockText(QLocale::system(), QTime::currentTime()));
     Labelzeit->adjustSize();
+}
+
+void TForm1::Timer2Timer() {
+    // Once per run, whatever the step does.
+    Timer2->stop();
+    Tray->startStep(Labelreg->text());
 }
 
 void TForm1::Extrahieren1Click() {
@@ -540,7 +558,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // No confirmation: closing the main window always ends the message loop,
     // also while a secondary window is open.
     event->accept();
-    QCoreApplication::quit();
+    // exit, not quit: quit would first close every other window, and the
+    // close box of a secondary window runs that window's closing work. With
+    // no loop running, exit would make every later loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

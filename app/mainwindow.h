@@ -12,7 +12,8 @@ class QTimer;
 class TImageButton;
 namespace zendrilo {
 class CellGrid;
-}
+class TrayMenu;
+} // namespace zendrilo
 
 // The main window.
 class TForm1 : public QMainWindow {
@@ -45,10 +46,14 @@ public:
     QLabel* Label1;    // status line
     QLabel* Labelzeit; // clock
     QTimer* Timer1;    // clock tick
+    QTimer* Timer2;    // tray start, once
 
     QMenu* PopupMenu2; // the window's own popup menu
     QMenu* PopupMenu8; // colour schemes
     QMenu* PopupMenu9; // grid lines
+
+    // The notification-area icon and its menu PopupMenu6.
+    zendrilo::TrayMenu* Tray;
 
     QMenu* Gitterfarbe1;                   // the schemes, in the order of gridSchemes
     std::array<QAction*, 8> schemeItems{}; // Wei1 ... Violett1
@@ -105,6 +110,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void Timer1Timer();
+    void Timer2Timer();
     void popupAtWindowOffset(QMenu* menu, int dx, int dy);
     void buildGridLookMenus();
     void chooseScheme(std::size_t scheme);

@@ -42,6 +42,9 @@ void initialiseApplication(QApplication& app) {
     // The title is the application name, not the display name: Qt would
     // append a display name to every window caption.
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+    // In a tray start no window is visible, and closing an error box would
+    // end the run. Only closing the main window ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
     registerWindowFonts();
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,0 +1,640 @@
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/windowset.h"
+#include "controls/menuskin.h"
+#include "controls/secondarywindow.h"
+#include "dialogs/aboutwindow.h"
+#include "dialogs/optionswindow.h"
+#include "platform/errorbox.h"
+#include "platform/trayicon.h"
+#include "settings/settingsstore.h"
+#include "tray/traymenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#ifdef ZENDRILO_HAVE_XCB
+#include <csignal>
+#include <sys/prctl.h>
+#include <xcb/xcb.h>
+#endif
+
+using namespace zendrilo;
+
+Q_DECLARE_METATYPE(zendrilo::TrayMouse)
+
+namespace {
+
+// A notification area that takes at most one icon per window and number,
+// like the real one, and keeps every call it gets.
+struct FakeArea {
+    bool available = true;
+    QList<TrayCall> calls;
+    QList<QPair<QWidget*, quint32>> icons;
+
+    bool notify(const TrayCall& call) {
+        calls.append(call);
+        const QPair<QWidget*, quint32> key(call.record.window, call.record.id);
+        if (call.command == NIM_ADD) {
+            if (!available || icons.contains(key))
+                return false;
+            icons.append(key);
+            return true;
+        }
+        return icons.removeOne(key);
+    }
+    int count(TrayCommand command) const {
+        return int(std::count_if(calls.begin(), calls.end(), [command](const TrayCall& call) {
+            return call.command == command;
+        }));
+    }
+    const TrayIconRecord* added() const {
+        for (const TrayCall& call : calls)
+            if (call.command == NIM_ADD)
+                return &call.record;
+        return nullptr;
+    }
+};
+
+// A secondary window whose closing work leaves a mark.
+class ProbeWindow : public SecondaryWindow {
+public:
+    explicit ProbeWindow(QWidget* main)
+        : SecondaryWindow(main, QStringLiteral("Probe"), {200, 100}) {}
+    int closingWork = 0;
+
+protected:
+    void FormClose() override { ++closingWork; }
+};
+
+QImage iconImage(const QIcon& icon) {
+    return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void clickItem(QMenu* menu, QAction* action) {
+    // Through the window system, so a blocked menu would not take the click.
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                      menu->actionGeometry(action).center());
+}
+
+} // namespace
+
+class TrayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        initialiseApplication(*qApp);
+        setErrorBoxDouble([this](const QString& text) { errors.append(text); });
+        setTrayIconDouble([this](const TrayCall& call) { return area.notify(call); });
+    }
+    void init() {
+        RemoveSettings();
+        area = FakeArea{};
+        errors.clear();
+    }
+    void cleanup() {
+        if (windows().Form1)
+            destroyWindows();
+        setTrayIconDouble([this](const TrayCall& call) { return area.notify(call); });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    }
+
+    // The start step on the stored setting; and destroying the main window
+    // always asks to remove the icon, also when there is none.
+    void startStep_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("areaAvailable");
+        QTest::addColumn<bool>("iconAdded");
+        QTest::newRow("setting missing") << QString() << true << false;
+        QTest::newRow("lower case") << "ja" << true << false;
+        QTest::newRow("trailing blank") << "Ja " << true << false;
+        QTest::newRow("upper case") << "JA" << true << false;
+        QTest::newRow("Ja") << "Ja" << true << true;
+        QTest::newRow("Ja, no notification area") << "Ja" << false << false;
+    }
+    void startStep() {
+        QFETCH(QString, setting);
+        QFETCH(bool, areaAvailable);
+        QFETCH(bool, iconAdded);
+        area.available = areaAvailable;
+        TForm1* main = startRun(setting);
+        QVERIFY(main);
+
+        QCOMPARE(area.icons.size(), iconAdded ? 1 : 0);
+        // Without an icon nothing could show the window again: it stays.
+        QCOMPARE(main->isVisible(), !iconAdded);
+        if (iconAdded) {
+            const TrayIconRecord* record = area.added();
+            QCOMPARE(record->window, main);
+            QCOMPARE(record->id, 0u);
+            QCOMPARE(record->tip, QStringLiteral("Zendrilo"));
+            QCOMPARE(iconImage(record->icon), iconImage(main->windowIcon()));
+            QVERIFY(!iconImage(record->icon).isNull());
+        }
+
+        // The icon comes at start or never: an area that appears later
+        // changes nothing.
+        area.available = true;
+        const int adds = area.count(NIM_ADD);
+        QTest::qWait(30);
+        QCOMPARE(area.count(NIM_ADD), adds);
+        QCOMPARE(main->isVisible(), !iconAdded);
+
+        destroyWindows();
+        QCOMPARE(area.calls.last().command, NIM_DELETE);
+        QCOMPARE(area.calls.last().record.window, main);
+        QCOMPARE(area.calls.last().record.id, 0u);
+        QVERIFY(area.icons.isEmpty());
+    }
+
+    // Without the stand-in there is no notification area on this platform:
+    // the real service refuses and the window stays.
+    void realServiceWithoutArea() {
+        setTrayIconDouble({});
+        TForm1* main = startRun(QStringLiteral("Ja"));
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QVERIFY(!main->findChild<QObject*>(QStringLiteral("trayIcon0")));
+    }
+
+    // The three states and the moves between them; the handlers themselves,
+    // so that their own checks are what is tested.
+    void stateTable_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("startEnabled");
+        QTest::addColumn<bool>("closeEnabled");
+        const QString off;
+        const QString on = QStringLiteral("Ja");
+        QTest::newRow("normal run") << off << QStringList{} << true << true << false;
+        QTest::newRow("normal run, starten does nothing")
+            << off << QStringList{"starten"} << true << true << false;
+        QTest::newRow("tray start, hidden") << on << QStringList{} << false << true << false;
+        QTest::newRow("starten: tray run, shown")
+            << on << QStringList{"starten"} << true << false << true;
+        QTest::newRow("starten, schließen: hidden again")
+            << on << QStringList{"starten", "schließen"} << false << true << false;
+        QTest::newRow("schließen while hidden does nothing")
+            << on << QStringList{"schließen"} << false << true << false;
+        QTest::newRow("starten while shown does nothing")
+            << on << QStringList{"starten", "starten"} << true << false << true;
+        QTest::newRow("starten, schließen, starten")
+            << on << QStringList{"starten", "schließen", "starten"} << true << false << true;
+    }
+    void stateTable() {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, shown);
+        QFETCH(bool, startEnabled);
+        QFETCH(bool, closeEnabled);
+        TForm1* main = startRun(setting);
+        QVERIFY(main);
+        TrayMenu* tray = main->Tray;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("starten"))
+                tray->Zendrilostarten1Click();
+            else
+                tray->Zendriloschlieen1Click();
+        }
+        QCOMPARE(main->isVisible(), shown);
+        QCOMPARE(tray->Zendrilostarten1->isEnabled(), startEnabled);
+        QCOMPARE(tray->Zendriloschlieen1->isEnabled(), closeEnabled);
+        QCOMPARE(area.icons.size(), setting == QLatin1String("Ja") ? 1 : 0);
+    }
+
+    void menuLayout() {
+        TForm1* main = startRun(QStringLiteral("Ja"));
+        QVERIFY(main);
+        QMenu* menu = main->Tray->PopupMenu6;
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, QStringList({"Zendrilo starten", "Zendrilo schließen", "-", "Beenden"}));
+        QCOMPARE(menu->defaultAction(), main->Tray->Zendrilostarten1);
+        QVERIFY(main->Tray->Beenden2->isEnabled());
+        QCOMPARE(menu->style(), MenuSkin::instance());
+    }
+
+    // Only the release of the right button opens the menu, at the pointer.
+    void mouseMessages_data() {
+        QTest::addColumn<TrayMouse>("message");
+        QTest::addColumn<bool>("opensMenu");
+        QTest::newRow("move") << TrayMouse::Move << false;
+        QTest::newRow("left down") << TrayMouse::LeftDown << false;
+        QTest::newRow("left up") << TrayMouse::LeftUp << false;
+        QTest::newRow("left double") << TrayMouse::LeftDouble << false;
+        QTest::newRow("right down") << TrayMouse::RightDown << false;
+        QTest::newRow("right double") << TrayMouse::RightDouble << false;
+        QTest::newRow("middle down") << TrayMouse::MiddleDown << false;
+        QTest::newRow("middle up") << TrayMouse::MiddleUp << false;
+        QTest::newRow("right up") << TrayMouse::RightUp << true;
+    }
+    void mouseMessages() {
+        QFETCH(TrayMouse, message);
+        QFETCH(bool, opensMenu);
+        TForm1* main = startRun(QStringLiteral("Ja"));
+        QVERIFY(main);
+        QMenu* menu = main->Tray->PopupMenu6;
+        const QPoint pointer(200, 150);
+        area.added()->callback(message, pointer);
+        QCOMPARE(menu->isVisible(), opensMenu);
+        QVERIFY(!main->isVisible());
+        if (opensMenu)
+            QCOMPARE(menu->pos(), pointer);
+        menu->hide();
+    }
+
+    // A secondary window keeps the main window from taking input, not the
+    // tray menu.
+    void menuWorksWhileSecondaryWindowOpen() {
+        TForm1* main = startRun(QStringLiteral("Ja"));
+        QVERIFY(main);
+        main->Tray->Zendrilostarten1Click();
+        windows().Info->openWindow();
+        QVERIFY(SecondaryWindow::mainWindowBlocked(main));
+        QMenu* menu = main->Tray->PopupMenu6;
+        area.added()->callback(TrayMouse::RightUp, QPoint(300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        clickItem(menu, main->Tray->Zendriloschlieen1);
+        QTRY_VERIFY(!main->isVisible());
+        QVERIFY(main->Tray->Zendrilostarten1->isEnabled());
+    }
+
+    // The setting changed in a run takes effect at the next start only.
+    void tickingTheTrayBoxAddsNoIcon() {
+        TForm1* main = startRun(QString());
+        QVERIFY(main);
+        TForm5* options = windows().Form5;
+        options->openWindow();
+        options->CheckBox1->setChecked(true);
+        options->ImageButton1Click();
+        QCOMPARE(ReadSetting(QStringLiteral("Tray")), QStringLiteral("Ja"));
+        QTest::qWait(30);
+        QCOMPARE(area.count(NIM_ADD), 0);
+        QVERIFY(main->isVisible());
+    }
+
+    // "Beenden" from the menu ends the message loop in every state, runs no
+    // closing work of an open secondary window, and the icon goes.
+    void beendenEndsTheRun_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("secondaryOpen");
+        QTest::newRow("window hidden") << false << false;
+        QTest::newRow("window shown") << true << false;
+        QTest::newRow("secondary window open") << true << true;
+        QTest::newRow("hidden, secondary window open") << false << true;
+    }
+    void beendenEndsTheRun() {
+        QFETCH(bool, shown);
+        QFETCH(bool, secondaryOpen);
+        TForm1* main = startRun(QStringLiteral("Ja"));
+        QVERIFY(main);
+        TrayMenu* tray = main->Tray;
+        if (shown)
+            tray->Zendrilostarten1Click();
+        ProbeWindow probe(main);
+        if (secondaryOpen)
+            probe.openWindow();
+
+        QObject context; // no stray timer outlives a failed check
+        QTimer::singleShot(0, &context, [this, tray] {
+            area.added()->callback(TrayMouse::RightUp, QPoint(300, 200));
+            clickItem(tray->PopupMenu6, tray->Beenden2);
+        });
+        QCOMPARE(runLoop(), 0);
+        QVERIFY(!main->isVisible());
+        QCOMPARE(probe.closingWork, 0);
+        QCOMPARE(area.icons.size(), 1);
+        destroyWindows();
+        QVERIFY(area.icons.isEmpty());
+    }
+
+    // In a tray start no window is visible; closing a message box must not
+    // end the run then.
+    void closingLastVisibleWindowKeepsRunning() {
+        TForm1* main = startRun(QStringLiteral("Ja"));
+        QVERIFY(main);
+        QVERIFY(!main->isVisible());
+        bool stillRunning = false;
+        QObject context;
+        QTimer::singleShot(0, &context, [] {
+            auto* box = new QWidget;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+            box->close();
+        });
+        QTimer::singleShot(100, &context, [&stillRunning, main] {
+            stillRunning = true;
+            main->Tray->Beenden2Click();
+        });
+        QCOMPARE(runLoop(), 0);
+        QVERIFY(stillRunning);
+    }
+
+    // The icon in a real notification area: the program on Xvfb with the
+    // trayer panel, the tray setting stored.
+    void realNotificationArea();
+
+private:
+    // Creates the windows as the program does and lets the start step run.
+    TForm1* startRun(const QString& traySetting) {
+        if (!traySetting.isNull())
+            WriteSetting(QStringLiteral("Tray"), traySetting);
+        createWindows();
+        TForm1* main = windows().Form1;
+        if (!QTest::qWaitFor([main] { return !main->Timer2->isActive(); }, 5000))
+            return nullptr;
+        return main;
+    }
+
+    // The message loop as the program runs it, with a way out should the
+    // code under test never end it.
+    static int runLoop() {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        return QApplication::exec();
+    }
+
+    FakeArea area;
+    QStringList errors;
+};
+
+#ifdef ZENDRILO_HAVE_XCB
+
+namespace {
+
+// Child processes that are ended, however the test leaves.
+struct Processes {
+    QList<QProcess*> list;
+    QProcess* start(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment) {
+        auto* process = new QProcess;
+        process->setProcessEnvironment(environment);
+        // Also when the test itself crashes.
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        process->start(program, arguments);
+        list.append(process);
+        return process;
+    }
+    ~Processes() {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            QProcess* process = *it;
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(2000)) {
+                    process->kill();
+                    process->waitForFinished(2000);
+                }
+            }
+            delete process;
+        }
+    }
+};
+
+// A plain X connection to look at the windows of the test's own server.
+class XDisplay {
+public:
+    explicit XDisplay(const QByteArray& name)
+        : connection_(xcb_connect(name.constData(), nullptr)) {}
+    ~XDisplay() { xcb_disconnect(connection_); }
+    bool ok() const { return !xcb_connection_has_error(connection_); }
+
+    xcb_window_t root() const {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+
+    xcb_atom_t atom(const char* name) const {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+
+    xcb_window_t selectionOwner(const char* selection) const {
+        auto* reply = xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        free(reply);
+        return owner;
+    }
+
+    QList<xcb_window_t> children(xcb_window_t window) const {
+        QList<xcb_window_t> result;
+        auto* reply =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (!reply)
+            return result;
+        const xcb_window_t* first = xcb_query_tree_children(reply);
+        result = QList<xcb_window_t>(first, first + xcb_query_tree_children_length(reply));
+        free(reply);
+        return result;
+    }
+
+    qint64 pid(xcb_window_t window) const {
+        auto* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        qint64 result = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            result = *static_cast<const quint32*>(xcb_get_property_value(reply));
+        free(reply);
+        return result;
+    }
+
+    QByteArray name(xcb_window_t window) const {
+        auto* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
+            nullptr);
+        QByteArray result;
+        if (reply)
+            result = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                xcb_get_property_value_length(reply));
+        free(reply);
+        return result;
+    }
+
+    bool viewable(xcb_window_t window) const {
+        auto* reply = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(reply);
+        return result;
+    }
+
+    QRect geometry(xcb_window_t window) const {
+        auto* reply =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        auto* place = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root(), 0, 0), nullptr);
+        QRect result;
+        if (reply && place)
+            result = QRect(place->dst_x, place->dst_y, reply->width, reply->height);
+        free(reply);
+        free(place);
+        return result;
+    }
+
+    // Every window of the process, each with the top-level window it sits in.
+    QList<QPair<xcb_window_t, xcb_window_t>> windowsOf(qint64 processId) const {
+        QList<QPair<xcb_window_t, xcb_window_t>> found;
+        for (xcb_window_t top : children(root())) {
+            QList<xcb_window_t> pending{top};
+            while (!pending.isEmpty()) {
+                const xcb_window_t window = pending.takeFirst();
+                if (pid(window) == processId)
+                    found.append({window, top});
+                pending.append(children(window));
+            }
+        }
+        return found;
+    }
+
+    // Button presses and releases as the server would send them; Qt takes
+    // sent events as real ones.
+    void press(xcb_window_t window, QPoint local, xcb_button_t button) {
+        send(XCB_BUTTON_PRESS, window, local, button);
+    }
+    void release(xcb_window_t window, QPoint local, xcb_button_t button) {
+        send(XCB_BUTTON_RELEASE, window, local, button);
+    }
+    void click(xcb_window_t window, QPoint local, xcb_button_t button) {
+        press(window, local, button);
+        release(window, local, button);
+    }
+
+private:
+    void send(uint8_t type, xcb_window_t window, QPoint local, xcb_button_t button) {
+        const QRect place = geometry(window);
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = button;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root();
+        event.event = window;
+        event.root_x = int16_t(place.x() + local.x());
+        event.root_y = int16_t(place.y() + local.y());
+        event.event_x = int16_t(local.x());
+        event.event_y = int16_t(local.y());
+        // The state is the one before the event: the button is down at its release.
+        event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
+        event.same_screen = 1;
+        const uint32_t mask =
+            type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
+        xcb_send_event(connection_, 0, window, mask, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+        QTest::qWait(50);
+    }
+
+    xcb_connection_t* connection_;
+};
+
+} // namespace
+
+void TrayTest::realNotificationArea() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (xvfb.isEmpty() || trayer.isEmpty())
+        QSKIP("Xvfb or trayer is not installed (Debian packages xvfb, trayer)");
+    const QString program = QStringLiteral(ZENDRILO_BINARY_DIR "/app/Zendrilo");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+
+    Processes processes;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Xvfb picks a free display and names it on its output.
+    QProcess* server = processes.start(
+        xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, environment);
+    QByteArray number;
+    while (!number.contains('\n') && server->waitForReadyRead(5000))
+        number += server->readAllStandardOutput();
+    if (number.trimmed().isEmpty())
+        QSKIP(qPrintable("Xvfb did not start: " + server->readAllStandardError()));
+    const QByteArray display = ':' + number.trimmed();
+    XDisplay x(display);
+    if (!x.ok())
+        QSKIP("No connection to the Xvfb display");
+
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QProcess* panel = processes.start(
+        trayer, {"--edge", "bottom", "--align", "right", "--height", "24"}, environment);
+    if (!QTest::qWaitFor([&x] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != 0; }, 5000))
+        QSKIP(qPrintable("trayer did not open a notification area: " +
+                         panel->readAllStandardError()));
+
+    WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess* zendrilo = processes.start(program, {}, environment);
+    QVERIFY(zendrilo->waitForStarted(5000));
+    const qint64 pid = zendrilo->processId();
+
+    // The icon sits in the panel, and the main window is gone from the screen.
+    xcb_window_t icon = XCB_WINDOW_NONE;
+    xcb_window_t mainWindow = XCB_WINDOW_NONE;
+    const auto look = [&] {
+        icon = mainWindow = XCB_WINDOW_NONE;
+        for (const auto& [window, top] : x.windowsOf(pid)) {
+            if (window != top && x.pid(top) != pid)
+                icon = window;
+            if (window == top && x.name(window) == "Quorvant - Zendrilo")
+                mainWindow = window;
+        }
+        return icon != XCB_WINDOW_NONE && mainWindow != XCB_WINDOW_NONE && !x.viewable(mainWindow);
+    };
+    QVERIFY2(QTest::qWaitFor(look, 10000), "no icon in the panel, or the main window still shown");
+    QVERIFY(x.viewable(icon));
+
+    // A right click on the icon opens the menu, a new window of the program,
+    // when the button comes up.
+    const auto menuWindow = [&] {
+        for (const auto& [window, top] : x.windowsOf(pid))
+            if (window == top && window != mainWindow && x.viewable(window) &&
+                x.geometry(window).height() > 40)
+                return window;
+        return xcb_window_t(XCB_WINDOW_NONE);
+    };
+    x.press(icon, QPoint(5, 5), 3);
+    QTest::qWait(100);
+    QCOMPARE(menuWindow(), xcb_window_t(XCB_WINDOW_NONE));
+    x.release(icon, QPoint(5, 5), 3);
+    QVERIFY2(QTest::qWaitFor([&] { return menuWindow() != XCB_WINDOW_NONE; }, 5000),
+             "the tray menu did not open");
+
+    // Its first item, "Zendrilo starten", shows the main window.
+    xcb_window_t menu = menuWindow();
+    x.click(menu, QPoint(x.geometry(menu).width() / 2, 12), 1);
+    QVERIFY2(QTest::qWaitFor([&] { return x.viewable(mainWindow); }, 5000),
+             "the main window did not come back");
+
+    // Its last item, "Beenden", ends the program.
+    x.click(icon, QPoint(5, 5), 3);
+    QVERIFY(QTest::qWaitFor([&] { return menuWindow() != XCB_WINDOW_NONE; }, 5000));
+    menu = menuWindow();
+    x.click(menu, QPoint(x.geometry(menu).width() / 2, x.geometry(menu).height() - 12), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(zendrilo->state(), QProcess::NotRunning, 10000);
+    QCOMPARE(zendrilo->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zendrilo->exitCode(), 0);
+}
+
+#else
+
+void TrayTest::realNotificationArea() {
+    QSKIP("Built without the X connection library (Debian package libxcb1-dev)");
+}
+
+#endif
+
+QTEST_MAIN(TrayTest)
+#include "tst_tray.moc"
