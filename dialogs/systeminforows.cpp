@@ -107,15 +107,14 @@ QList<SystemInfoRow> systemInfoRows(const QLocale& locale) {
 }
 
 QString SystemInfoRefresh::clock(const QLocale& locale) {
-    const QDateTime now = localDateTime();
-    // Same second in the same zone and formats: the same text.
-    const qint64 second = now.toSecsSinceEpoch();
-    const int offset = now.offsetFromUtc();
-    if (clockText_.isNull() || second != second_ || offset != offset_ || locale != locale_) {
+    // Within one second of UTC the local time reads the same; zone changes
+    // fall on whole seconds.
+    const qint64 ms = systemTimeMs();
+    const qint64 second = (ms >= 0 ? ms : ms - 999) / 1000;
+    if (clockText_.isNull() || second != second_ || locale != locale_) {
         second_ = second;
-        offset_ = offset;
         locale_ = locale;
-        clockText_ = clockText(locale, now);
+        clockText_ = clockText(locale, localDateTime());
     }
     return clockText_;
 }

@@ -32,9 +32,9 @@ struct SystemInfoRow {
 // locale's formats.
 QList<SystemInfoRow> systemInfoRows(const QLocale& locale);
 
-// The refresh step's two values now. Naming the time zone makes the clock
-// text costly, and it only changes once a second, so the text of the last
-// second is kept.
+// The refresh step's two values now. Local time and the zone's name make
+// the clock text costly, and it only changes once a second, so the text of
+// the last second is kept.
 class SystemInfoRefresh {
 public:
     QString clock(const QLocale& locale);
@@ -42,7 +42,6 @@ public:
 
 private:
     qint64 second_ = 0;
-    int offset_ = 0;
     QLocale locale_;
     QString clockText_;
 };

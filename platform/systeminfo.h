@@ -61,6 +61,9 @@ QString systemDirectory();
 ProcessorInfo processorInfo();
 // Local date and time now.
 QDateTime localDateTime();
+// The same moment as milliseconds since 1970 in UTC: far cheaper, as no time
+// zone is looked up.
+qint64 systemTimeMs();
 // Milliseconds since the system started, suspended time included.
 quint64 tickCount();
 // The primary screen in device pixels, and its colour format.

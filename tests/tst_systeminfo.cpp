@@ -183,6 +183,20 @@ private slots:
         QCOMPARE(colourCount(bits, planes), count);
     }
 
+    // The clock text is kept within a second; a new second or other
+    // formats make a new one.
+    void refreshClock() {
+        SystemInfoRefresh refresh;
+        QCOMPARE(refresh.clock(german), QString("23:59:58 UTC"));
+        values.localDateTime = values.localDateTime.addMSecs(999);
+        QCOMPARE(refresh.clock(german), QString("23:59:58 UTC"));
+        values.localDateTime = values.localDateTime.addMSecs(1);
+        QCOMPARE(refresh.clock(german), QString("23:59:59 UTC"));
+        QCOMPARE(refresh.clock(QLocale(QLocale::English, QLocale::UnitedStates)),
+                 QString("11:59:59 PM UTC"));
+        QCOMPARE(refresh.uptime(), QString("5000000000 ms"));
+    }
+
     // Before the first showing only the timer writes, hidden as the window is.
     void timerRunsWhileHiddenAndWritesTwoCellsOnly() {
         QWidget main;
@@ -250,8 +264,10 @@ private slots:
 
         window.openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first frame and the focus that activation brings both paint.
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(counter.paints > 0);
-        QTest::qWait(20); // let the first frame settle
+        QTest::qWait(50);
         counter.paints = 0;
         QTest::qWait(100); // about ten ticks writing the same two texts
         QCOMPARE(counter.paints, 0);

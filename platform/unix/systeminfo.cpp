@@ -127,6 +127,12 @@ QDateTime localDateTime() {
     return QDateTime::currentDateTime();
 }
 
+qint64 systemTimeMs() {
+    if (const auto& handler = handlerSlot())
+        return handler().localDateTime.toMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 // The boot clock keeps counting through suspend, as the Windows tick count
 // does; the monotonic clock would not.
 quint64 tickCount() {
