@@ -112,6 +112,7 @@ ProcessorInfo processorInfo() {
         return handler().processor;
     ProcessorInfo info;
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    // Should the count fail, one processor is certainly running this.
     info.numberOfProcessors = online > 0 ? quint32(online) : 1;
     const QByteArray machine(systemName().machine);
     static const char* const x86[] = {"i386", "i486", "i586", "i686", "x86_64"};
