@@ -1,11 +1,14 @@
 #include "app/windowset.h"
 
 #include "app/mainwindow.h"
+#include "controls/cellgrid.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "icons/filetypewindow.h"
 #include "settings/gridlinewindow.h"
+
+#include <QLabel>
 
 namespace zendrilo {
 
@@ -29,8 +32,11 @@ void createWindows() {
     set.Info = created(new TInfo(set.Form1));
     set.Form3 = created(new TForm3(set.Form1));
     set.Form4 = created(new TForm4(set.Form1));
-    set.Form5 = created(new TForm5(set.Form1));
-    set.Form6 = created(new TForm6(set.Form1));
+    TForm1* main = set.Form1;
+    set.Form5 = created(new TForm5(main, {main->Labelreg->text(), set.Form3, set.Form4,
+                                          [main] { main->ImageButton7Click(); }}));
+    set.Form6 = created(
+        new TForm6(main, [grid = main->StringGrid1](int width) { grid->setGridLineWidth(width); }));
 }
 
 void destroyWindows() {
