@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -317,13 +318,19 @@ private slots:
             auto* action = set.Form1->findChild<QAction*>("Systeminfo1");
             QVERIFY(action);
             action->trigger();
+        } else if (from == "Options") {
+            caller = set.Form5;
+            set.Form5->openWindow();
+            set.Form5->PageControl1->setCurrentWidget(set.Form5->TabSheet1);
+            QTest::mouseClick(set.Form5->ImageButton2, Qt::LeftButton);
         } else {
-            caller = from == "About" ? static_cast<SecondaryWindow*>(set.Info)
-                                     : static_cast<SecondaryWindow*>(set.Form5);
-            caller->openWindow();
-            caller->handOver(set.Form3);
-            QVERIFY(caller->isHidden());
+            // The About window's button is tested with that window; here the hand-over.
+            caller = set.Info;
+            set.Info->openWindow();
+            set.Info->handOver(set.Form3);
         }
+        if (caller)
+            QVERIFY(caller->isHidden());
         QVERIFY(set.Form3->isVisible());
         QVERIFY(SecondaryWindow::mainWindowBlocked(set.Form1));
         QCOMPARE(set.Form3->StringGrid1->text(1, 14), QString("rechner-7"));
