@@ -324,10 +324,9 @@ private slots:
             set.Form5->PageControl1->setCurrentWidget(set.Form5->TabSheet1);
             QTest::mouseClick(set.Form5->ImageButton2, Qt::LeftButton);
         } else {
-            // The About window's button is tested with that window; here the hand-over.
             caller = set.Info;
             set.Info->openWindow();
-            set.Info->handOver(set.Form3);
+            QTest::mouseClick(set.Info->ImageButton1, Qt::LeftButton);
         }
         if (caller)
             QVERIFY(caller->isHidden());
