@@ -67,7 +67,9 @@ public:
     void ImageButton2Click(); // colour menu
     void ImageButton3Click(); // grid-line menu
 
-    // Quit: closing the main window ends the program.
+    // Quit: closes the main window and ends the message loop, also while a
+    // secondary window is open (whose closing work then doesn't run). The
+    // tray menu's "Beenden" and the end of the session come here.
     void Quit();
 
     static QString restingStatusText();
@@ -90,4 +92,6 @@ private:
     // Icons placed in StringGrid1 since start. Never reset: every extraction
     // appends after what is shown.
     qint32 placedIcons = 0;
+    // Set while Quit() closes the window, which then closes whatever is open.
+    bool quitting = false;
 };

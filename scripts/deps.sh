@@ -7,6 +7,7 @@ zendrilo_packages=(
     clang-14 libclang-rt-14-dev clang-format
     libbenchmark-dev
     xvfb xauth trayer
+    libxcb1-dev openbox x11-utils wmctrl
 )
 
 zendrilo_install_missing() {
