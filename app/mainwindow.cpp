@@ -22,15 +22,19 @@
 #include "platform/shellopen.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
+#include "settings/gridlinewindow.h"
+#include "settings/gridlook.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
@@ -76,6 +80,21 @@ QAction* item(QMenu* menu, const char* name, const QString& caption,
     return action;
 }
 
+// A plain check item: Qt toggles a checkable action before it reports the
+// click, so the mark is put back and the handler sees it as it was and sets
+// every mark itself.
+template <typename Handler>
+QAction* checkItem(QMenu* menu, const char* name, const QString& caption, Handler handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::triggered, menu, [action, handler](bool checked) {
+        action->setChecked(!checked);
+        guarded(handler);
+    });
+    return action;
+}
+
 QMenu* submenu(QMenu* parent, const char* name, const QString& caption, zendrilo::Symbol glyph) {
     QMenu* menu = parent->addMenu(zendrilo::menuGlyph(glyph), caption);
     menu->menuAction()->setObjectName(QLatin1String(name));
@@ -105,9 +124,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Label4 = invisibleLabel(client, "Label4");
 
     buildMenus();
+    buildGridLookMenus();
     zendrilo::applyMenuSkin(menuBar());
     for (QMenu* menu : {PopupMenu2, PopupMenu8, PopupMenu9})
         zendrilo::applyMenuSkin(menu);
+    zendrilo::applyMenuSkin(Gitterfarbe1);
 
     OpenDialog1.Title = QStringLiteral("Icon extrahieren");
     OpenDialog1.Filter = QString::fromUtf8(openFilter);
@@ -124,6 +145,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     Timer1->start();
+
+    // Fires once the message loop runs; 1 ms is raised to 10 ms, as the
+    // platform's timers do.
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(10);
+    connect(Timer3, &QTimer::timeout, this, [this] { guarded([this] { Timer3Timer(); }); });
+    Timer3->start();
 
     // The popup opens on the release of a right click anywhere in the window.
     qApp->installEventFilter(this);
@@ -312,6 +341,10 @@ void TForm1::FormCreate() {
     Labeldesktop->setText(zendrilo::desktopFolder());
     OpenDialog1.InitialDir = Labeldesktop->text();
     SaveDialog1.InitialDir = Labeldesktop->text();
+    // Nothing is written here: the stored word stays as it is, even when it
+    // names no scheme.
+    if (const std::optional<std::size_t> scheme = zendrilo::schemeToRestore(Labelfarbe->text()))
+        applyScheme(*scheme);
 }
 
 void TForm1::FormDestroy() {}
@@ -382,6 +415,118 @@ void TForm1::ImageButton2Click() {
 }
 void TForm1::ImageButton3Click() {
     popupAtWindowOffset(PopupMenu9, 110, 146);
+}
+
+void TForm1::buildGridLookMenus() {
+    Gitterfarbe1 = PopupMenu8->addMenu(QStringLiteral("&Gitterfarbe"));
+    Gitterfarbe1->setObjectName(QStringLiteral("Gitterfarbe1"));
+    Gitterfarbe1->menuAction()->setObjectName(QStringLiteral("Gitterfarbe1"));
+    void (TForm1::*const handlers[])() = {
+        &TForm1::Wei1Click,  &TForm1::Schwarz1Click, &TForm1::Grau1Click, &TForm1::Rot1Click,
+        &TForm1::Gelb1Click, &TForm1::Blau1Click,    &TForm1::Grn1Click,  &TForm1::Violett1Click};
+    for (std::size_t i = 0; i < zendrilo::gridSchemes.size(); ++i) {
+        const zendrilo::GridScheme& scheme = zendrilo::gridSchemes[i];
+        schemeItems[i] = checkItem(Gitterfarbe1, scheme.item, QString::fromUtf8(scheme.caption),
+                                   [this, handler = handlers[i]] { (this->*handler)(); });
+    }
+
+    Ja1 = checkItem(PopupMenu9, "Ja1", QStringLiteral("&Ja"), [this] { Ja1Click(); });
+    Nein1 = checkItem(PopupMenu9, "Nein1", QStringLiteral("&Nein"), [this] { Nein1Click(); });
+    Nein1->setChecked(true);
+    Breite1 = item(PopupMenu9, "Breite1", QStringLiteral("&Breite"), std::nullopt,
+                   [this] { Breite1Click(); });
+}
+
+void TForm1::Wei1Click() {
+    chooseScheme(0);
+}
+void TForm1::Schwarz1Click() {
+    chooseScheme(1);
+}
+void TForm1::Grau1Click() {
+    chooseScheme(2);
+}
+void TForm1::Rot1Click() {
+    chooseScheme(3);
+}
+void TForm1::Gelb1Click() {
+    chooseScheme(4);
+}
+void TForm1::Blau1Click() {
+    chooseScheme(5);
+}
+void TForm1::Grn1Click() {
+    chooseScheme(6);
+}
+void TForm1::Violett1Click() {
+    chooseScheme(7);
+}
+
+void TForm1::chooseScheme(std::size_t scheme) {
+    // The scheme in effect: nothing changes and nothing is written.
+    if (schemeItems[scheme]->isChecked())
+        return;
+    applyScheme(scheme);
+    zendrilo::WriteSetting(QStringLiteral("Farbe"),
+                           QLatin1String(zendrilo::gridSchemes[scheme].word));
+}
+
+void TForm1::applyScheme(std::size_t scheme) {
+    StringGrid1->setBackgroundColour(QColor(zendrilo::gridSchemes[scheme].background));
+    StringGrid1->setFontColour(QColor(zendrilo::gridSchemes[scheme].captionColour));
+    for (std::size_t i = 0; i < schemeItems.size(); ++i)
+        schemeItems[i]->setChecked(i == scheme);
+}
+
+void TForm1::Ja1Click() {
+    if (Ja1->isChecked())
+        return;
+    Ja1->setChecked(true);
+    Nein1->setChecked(false);
+    StringGrid1->setGridLineWidth(1);
+    zendrilo::windows().Form6->Editgrid->setEnabled(true);
+    Breite1->setEnabled(true);
+    zendrilo::WriteSetting(QStringLiteral("Gitter"), QStringLiteral("1"));
+}
+
+void TForm1::Nein1Click() {
+    if (Nein1->isChecked())
+        return;
+    Nein1->setChecked(true);
+    Ja1->setChecked(false);
+    zendrilo::windows().Form6->Editgrid->setEnabled(false);
+    StringGrid1->setGridLineWidth(0);
+    Breite1->setEnabled(false);
+    // Only the line setting goes; the colour scheme and the tray mode the
+    // user chose stay stored.
+    zendrilo::RemoveSetting(QStringLiteral("Gitter"));
+}
+
+void TForm1::Breite1Click() {
+    zendrilo::windows().Form6->openWindow();
+}
+
+void TForm1::Timer3Timer() {
+    // Once, also when a step below fails or shows a message box, whose own
+    // loop would otherwise let the timer fire again.
+    Timer3->stop();
+    TForm6* form6 = zendrilo::windows().Form6;
+    if (!form6) // a main window made without its window set
+        return;
+    // Lines off leave "&Breite" out of reach, also when the read fails.
+    const auto settle = qScopeGuard([this] {
+        if (Nein1->isChecked())
+            Breite1->setEnabled(false);
+    });
+    Label4->setText(zendrilo::ReadSetting(QStringLiteral("Gitter")));
+    form6->Editgrid->setText(Label4->text());
+    if (zendrilo::lineWidthOf(Label4->text())) {
+        // The field holds the same digit: OK sets the width and writes it back.
+        form6->ImageButton1Click();
+        Ja1->setChecked(true);
+        Nein1->setChecked(false);
+        Breite1->setEnabled(true);
+    }
 }
 
 void TForm1::popupAtWindowOffset(QMenu* menu, int dx, int dy) {

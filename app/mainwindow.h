@@ -3,6 +3,7 @@
 #include "platform/filedialog.h"
 
 #include <QMainWindow>
+#include <array>
 
 class QAction;
 class QLabel;
@@ -49,6 +50,13 @@ public:
     QMenu* PopupMenu8; // colour schemes
     QMenu* PopupMenu9; // grid lines
 
+    QMenu* Gitterfarbe1;                   // the schemes, in the order of gridSchemes
+    std::array<QAction*, 8> schemeItems{}; // Wei1 ... Violett1
+    QAction* Ja1;
+    QAction* Nein1;
+    QAction* Breite1;
+    QTimer* Timer3; // grid-line start step, once
+
     zendrilo::FileDialog OpenDialog1{zendrilo::FileDialog::Kind::Open};
     zendrilo::FileDialog SaveDialog1{zendrilo::FileDialog::Kind::Save};
 
@@ -66,6 +74,18 @@ public:
     void Info2Click();
     void ImageButton2Click(); // colour menu
     void ImageButton3Click(); // grid-line menu
+
+    void Wei1Click();
+    void Schwarz1Click();
+    void Grau1Click();
+    void Rot1Click();
+    void Gelb1Click();
+    void Blau1Click();
+    void Grn1Click();
+    void Violett1Click();
+    void Ja1Click();
+    void Nein1Click();
+    void Breite1Click();
 
     // Quit: closes the main window and ends the message loop, also while a
     // secondary window is open (whose closing work then doesn't run). The
@@ -88,6 +108,10 @@ private:
     void FormDestroy();
     void Timer1Timer();
     void popupAtWindowOffset(QMenu* menu, int dx, int dy);
+    void buildGridLookMenus();
+    void chooseScheme(std::size_t scheme);
+    void applyScheme(std::size_t scheme);
+    void Timer3Timer();
 
     // Icons placed in StringGrid1 since start. Never reset: every extraction
     // appends after what is shown.

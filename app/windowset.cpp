@@ -1,11 +1,14 @@
 #include "app/windowset.h"
 
 #include "app/mainwindow.h"
+#include "controls/cellgrid.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "icons/filetypewindow.h"
 #include "settings/gridlinewindow.h"
+
+#include <QLabel>
 
 namespace zendrilo {
 
@@ -28,9 +31,13 @@ void createWindows() {
     set.Form1->show();
     set.Info = created(new TInfo(set.Form1));
     set.Form3 = created(new TForm3(set.Form1));
-    set.Form4 = created(new TForm4(set.Form1));
-    set.Form5 = created(new TForm5(set.Form1));
-    set.Form6 = created(new TForm6(set.Form1));
+    set.Form4 = created(new TForm4(set.Form1, &set.Form1->OpenDialog1));
+    TForm1* main = set.Form1;
+    set.Form5 = created(new TForm5(main, {main->Labelreg->text(), set.Form3, set.Form4,
+                                          [main] { main->ImageButton7Click(); }}));
+    set.Form6 = created(
+        new TForm6(main, [grid = main->StringGrid1](int width) { grid->setGridLineWidth(width); }));
+    set.Info->setPartners(set.Form3, set.Form5);
 }
 
 void destroyWindows() {

@@ -1,25 +1,304 @@
 #include "dialogs/optionswindow.h"
 
+#include "controls/animate.h"
+#include "controls/buttoncomps.h"
+#include "platform/errorbox.h"
+#include "platform/fonts.h"
 #include "platform/shellopen.h"
+#include "resources/artwork.h"
+#include "resources/searchanimation.h"
+#include "settings/settingsstore.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <algorithm>
+
+using zendrilo::guarded;
 
 namespace {
-QLineEdit* invisibleEdit(QWidget* parent, const char* name, const char* text) {
+
+// The system's window-frame colour, which the pages' texts are drawn in.
+const QColor windowFrameColour(0, 0, 0);
+
+// The platform's timers tick at most every 10 ms; shorter intervals are
+// raised to that.
+int timerInterval(int milliseconds) {
+    return std::max(milliseconds, 10);
+}
+
+QLineEdit* invisibleEdit(QWidget* parent, const char* name, const char* text, QRect place) {
     auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
     edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(place);
     edit->hide();
     return edit;
 }
+
+QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(pixmap);
+    label->setGeometry(QRect(at, pixmap.size()));
+    return label;
+}
+
+QLabel* symbolPicture(QWidget* parent, const char* name, zendrilo::Symbol symbol, QRect place) {
+    return picture(parent, name, QPixmap::fromImage(zendrilo::renderSymbol(symbol, place.size())),
+                   place.topLeft());
+}
+
+// A one-line label sizes itself to its text, as the layout's labels do.
+QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+// A word-wrapped label keeps its width and grows downwards if its text needs it.
+QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(place);
+    label->resize(place.width(), std::max(place.height(), label->heightForWidth(place.width())));
+    return label;
+}
+
+QLabel* arrow(QWidget* parent, const char* name, QPoint at) {
+    QLabel* arrowLabel = label(parent, name, QStringLiteral("->"), at);
+    QFont font = arrowLabel->font();
+    font.setBold(true);
+    font.setPixelSize(13); // 10 points on the classic screen
+    arrowLabel->setFont(font);
+    arrowLabel->adjustSize();
+    return arrowLabel;
+}
+
+QWidget* page(QTabWidget* pages, const char* name, const QString& title) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QLatin1String(name));
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    sheet->setPalette(palette);
+    sheet->setAutoFillBackground(true);
+    pages->addTab(sheet, title);
+    return sheet;
+}
+
+// A disabled button shows its picture faded to grey.
+QImage fadedPicture(const QImage& picture) {
+    QImage faded = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgb(grey, grey, grey);
+        }
+    }
+    return faded;
+}
+
 } // namespace
 
-TForm5::TForm5(QWidget* mainWindow)
-    : SecondaryWindow(mainWindow, QStringLiteral("Optionen"), QSize(335, 397)) {
+TForm5::TForm5(QWidget* mainWindow, OptionsWiring wiring)
+    : SecondaryWindow(mainWindow, QStringLiteral("Optionen"), QSize(335, 397)),
+      wiring_(std::move(wiring)) {
     setObjectName(QStringLiteral("Form5"));
-    Edit1 = invisibleEdit(this, "Edit1", "https://www.quorvant.example/");
-    Edit2 = invisibleEdit(this, "Edit2", "mailto:info@quorvant.example");
-    Edit3 = invisibleEdit(this, "Edit3", "mailto:support@quorvant.example");
-    Edit5 = invisibleEdit(this, "Edit5", "https://www.quorvant.example/nversion.htm");
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 0, 335, 353);
+    QPalette texts = PageControl1->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            texts.setColor(group, role, windowFrameColour);
+    }
+    PageControl1->setPalette(texts);
+    TabSheet1 = page(PageControl1, "TabSheet1", QStringLiteral("Standard"));
+    TabSheet2 = page(PageControl1, "TabSheet2", QStringLiteral("Erweitert"));
+    TabSheet3 = page(PageControl1, "TabSheet3", QStringLiteral("Extras"));
+    buildStandardPage();
+    buildAdvancedPage();
+    buildExtrasPage();
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    picture(this, "Image1", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 356));
+    ImageButton1 = button(this, "ImageButton1", QStringLiteral("OK"), QRect(251, 368, 73, 21),
+                          &TForm5::ImageButton1Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(timerInterval(1));
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(timerInterval(5000));
+    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+
+    FormCreate(wiring_.trayCopy);
+}
+
+void TForm5::buildStandardPage() {
+    using zendrilo::Symbol;
+    using zendrilo::titledFrame;
+    QWidget* sheet = TabSheet1;
+    picture(sheet, "Image6", titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)),
+            QPoint(0, 8));
+    symbolPicture(sheet, "Image3", Symbol::FolderTools, QRect(16, 32, 32, 27));
+    wrappedLabel(sheet, "Label1",
+                 QStringLiteral("Falls Sie ein paar Infos über Ihren Computer gezeigt haben "
+                                "möchten, klicken Sie hier."),
+                 QRect(56, 33, 245, 26));
+    ImageButton2 = button(sheet, "ImageButton2", QStringLiteral("Systeminfo..."),
+                          QRect(247, 80, 73, 21), &TForm5::ImageButton2Click);
+
+    picture(sheet, "Image7", titledFrame(QStringLiteral("Datei-Typ hinzufügen"), QSize(327, 97)),
+            QPoint(0, 112));
+    symbolPicture(sheet, "Image4", Symbol::FileBox, QRect(16, 136, 29, 32));
+    wrappedLabel(sheet, "Label2",
+                 QStringLiteral("Falls Sie ein Icon aus einer Datei filtern wollen, dessen "
+                                "Dateiendung nicht in der Liste von \"Icon extrahieren\" "
+                                "aufgeführt ist, klicken Sie hier."),
+                 QRect(48, 136, 255, 39));
+    ImageButton3 = button(sheet, "ImageButton3", QStringLiteral("Datei-Typ hinzufügen"),
+                          QRect(200, 184, 120, 21), &TForm5::ImageButton3Click);
+
+    picture(sheet, "Image8", titledFrame(QStringLiteral("Internet"), QSize(327, 97)),
+            QPoint(0, 216));
+    label(sheet, "Label3", QStringLiteral("Quorvant-Webseite besuchen"), QPoint(8, 230));
+    arrow(sheet, "Label10", QPoint(184, 227));
+    ImageButton4 = button(sheet, "ImageButton4", QStringLiteral("OK"), QRect(247, 225, 73, 21),
+                          &TForm5::ImageButton4Click);
+    label(sheet, "Label4", QStringLiteral("E-m@il schicken"), QPoint(8, 249));
+    arrow(sheet, "Label6", QPoint(184, 248));
+    ImageButton5 = button(sheet, "ImageButton5", QStringLiteral("OK"), QRect(247, 246, 73, 21),
+                          &TForm5::ImageButton5Click);
+    label(sheet, "Label5", QStringLiteral("Support"), QPoint(8, 269));
+    arrow(sheet, "Label7", QPoint(184, 268));
+    ImageButton6 = button(sheet, "ImageButton6", QStringLiteral("OK"), QRect(247, 267, 73, 21),
+                          &TForm5::ImageButton6Click);
+
+    Edit1 =
+        invisibleEdit(sheet, "Edit1", "https://www.quorvant.example/", QRect(152, -16, 121, 21));
+    Edit2 = invisibleEdit(sheet, "Edit2", "mailto:info@quorvant.example", QRect(152, -16, 121, 21));
+    Edit3 =
+        invisibleEdit(sheet, "Edit3", "mailto:support@quorvant.example", QRect(152, -16, 121, 21));
+}
+
+void TForm5::buildAdvancedPage() {
+    QWidget* sheet = TabSheet2;
+    picture(sheet, "Image9", zendrilo::titledFrame(QStringLiteral("Taskleiste"), QSize(327, 305)),
+            QPoint(0, 8));
+    wrappedLabel(sheet, "Label14",
+                 QStringLiteral("Wenn Sie wollen, dass das Zendrilo-Symbol als Tray Icon in der "
+                                "Taskleiste erscheint, klicken Sie hier. (Wird immer beim Start "
+                                "minimiert)"),
+                 QRect(16, 32, 289, 39));
+    picture(sheet, "Image2", zendrilo::trayMenuPicture(), QPoint(16, 128));
+    CheckBox1 = new QCheckBox(QStringLiteral("Beim Starten immer in die Taskleiste"), sheet);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(16, 272, 193, 17);
+    CheckBox1->resize(std::max(193, CheckBox1->sizeHint().width()), 17);
+}
+
+void TForm5::buildExtrasPage() {
+    QWidget* sheet = TabSheet3;
+    picture(sheet, "Image10", zendrilo::titledFrame(QStringLiteral("Updates"), QSize(327, 159)),
+            QPoint(0, 9));
+    wrappedLabel(sheet, "Label11",
+                 QStringLiteral("Falls Sie nach neuen Updates für Zendrilo suchen, klicken Sie "
+                                "hier. (Internetverbindung nötig)"),
+                 QRect(16, 40, 270, 26));
+
+    Animate1 = new TAnimate(sheet);
+    Animate1->setObjectName(QStringLiteral("Animate1"));
+    Animate1->move(152, 88);
+    Animate1->setFrames(zendrilo::searchAnimation(), 100);
+    Animate1->setStartFrame(0);
+    Animate1->setStopFrame(8);
+    Animate1->hide();
+
+    label(sheet, "Label12", QStringLiteral("Nach Updates suchen"), QPoint(16, 141));
+    QLabel* windowTextArrow = arrow(sheet, "Label13", QPoint(168, 140));
+    QPalette palette = windowTextArrow->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText,
+                         QApplication::palette().color(group, QPalette::WindowText));
+    windowTextArrow->setPalette(palette);
+    ImageButton8 = button(sheet, "ImageButton8", QStringLiteral("Suchen"), QRect(247, 138, 73, 21),
+                          &TForm5::ImageButton8Click);
+
+    picture(sheet, "Image11", zendrilo::titledFrame(QStringLiteral("Hilfe"), QSize(327, 135)),
+            QPoint(0, 178));
+    symbolPicture(sheet, "Image5", zendrilo::Symbol::HelpBook, QRect(24, 200, 32, 32));
+    wrappedLabel(sheet, "Label15",
+                 QStringLiteral("Falls Ihnen irgendwann einmal ein Fehler begegnet, und Sie nicht "
+                                "wissen, was Sie tun müssen, um diesen zu beheben, klicken Sie "
+                                "hier."),
+                 QRect(64, 200, 254, 39));
+    ImageButton9 = button(sheet, "ImageButton9", QStringLiteral("Hilfe"), QRect(247, 282, 73, 21),
+                          &TForm5::ImageButton9Click);
+
+    Edit5 = invisibleEdit(sheet, "Edit5", "https://www.quorvant.example/nversion.htm",
+                          QRect(168, -40, 161, 21));
+}
+
+TImageButton* TForm5::button(QWidget* parent, const char* name, const QString& caption, QRect place,
+                             void (TForm5::*handler)()) {
+    const zendrilo::ButtonPictures pictures =
+        zendrilo::sideButtonPictures(caption, std::nullopt, place.size());
+    auto* imageButton = new TImageButton(parent);
+    imageButton->setObjectName(QLatin1String(name));
+    imageButton->move(place.topLeft());
+    imageButton->setBitmapOver(pictures.over.toImage());
+    imageButton->setBitmapDown(pictures.down.toImage());
+    imageButton->setBitmapUp(pictures.up.toImage());
+    imageButton->setBitmapDisabled(fadedPicture(pictures.normal.toImage()));
+    imageButton->setBitmap(pictures.normal.toImage());
+    imageButton->OnClick = [this, handler](QObject*) {
+        guarded([this, handler] { (this->*handler)(); });
+    };
+    return imageButton;
+}
+
+void TForm5::FormCreate(const QString& trayCopy) {
+    // Only the exact word counts; the box is never preset again in this run.
+    CheckBox1->setChecked(trayCopy == QLatin1String("Ja"));
+}
+
+// The close steps, run by "OK" and the close box. Clearing the box removes
+// only the tray value, so a stored colour scheme and line width stay. A
+// refused change ends the steps here: the window stays open.
+void TForm5::FormClose() {
+    if (CheckBox1->isChecked())
+        zendrilo::WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
+    else
+        zendrilo::RemoveSetting(QStringLiteral("Tray"));
+}
+
+void TForm5::ImageButton1Click() {
+    FormClose();
+    closeWindow();
+}
+
+// The hand-overs store nothing: the box keeps its change until the window
+// is next closed by "OK" or its close box.
+void TForm5::ImageButton2Click() {
+    if (wiring_.systemInfoWindow)
+        handOver(wiring_.systemInfoWindow);
+}
+
+void TForm5::ImageButton3Click() {
+    if (wiring_.fileTypeWindow)
+        handOver(wiring_.fileTypeWindow);
 }
 
 void TForm5::openTarget(const QLineEdit* edit) {
@@ -36,4 +315,46 @@ void TForm5::ImageButton5Click() {
 }
 void TForm5::ImageButton6Click() {
     openTarget(Edit3);
+}
+
+void TForm5::ImageButton8Click() {
+    updateCheck_.search();
+    showUpdateCheckState();
+}
+
+void TForm5::Timer1Timer() {
+    updateCheck_.firstStage();
+    showUpdateCheckState();
+}
+
+void TForm5::Timer2Timer() {
+    const bool finished = updateCheck_.secondStage();
+    showUpdateCheckState();
+    // Opened also when the window was closed meanwhile: the owner is this
+    // window, hidden or not.
+    if (finished)
+        openTarget(Edit5);
+}
+
+void TForm5::ImageButton9Click() {
+    if (wiring_.help)
+        wiring_.help();
+}
+
+void TForm5::showUpdateCheckState() {
+    const zendrilo::UpdateCheckLook look = zendrilo::updateCheckLook(updateCheck_.state());
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ImageButton9, ImageButton8, ImageButton1, PageControl1})
+        control->setEnabled(look.controlsEnabled);
+    Animate1->setActive(look.animationPlaying);
+    Animate1->setVisible(look.animationVisible);
+    if (!look.firstStageTimer)
+        Timer1->stop();
+    else if (!Timer1->isActive())
+        Timer1->start();
+    // The five seconds count from the first stage.
+    if (!look.secondStageTimer)
+        Timer2->stop();
+    else if (!Timer2->isActive())
+        Timer2->start();
 }

@@ -1,10 +1,13 @@
 #include "platform/filedialog.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
 
 namespace zendrilo {
 
@@ -15,15 +18,40 @@ FileDialogDouble& runnerSlot() {
     return runner;
 }
 
-// Qt reads an entry's patterns from the last parentheses of its text; the
-// description is shown alone (HideNameFilterDetails strips them again).
+// Qt would read an entry's patterns out of its text and split them at blanks.
+// So Qt gets every entry as "all files", and the chosen entry's own patterns
+// are applied by EntryFilter below. The description is shown alone.
 QStringList qtNameFilters(const QList<FilterEntry>& entries) {
     QStringList filters;
     for (const FilterEntry& entry : entries)
-        filters.append(entry.description + QStringLiteral(" (") +
-                       entry.patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        filters.append(entry.description + QStringLiteral(" (*)"));
     return filters;
 }
+
+// Lists the files that the chosen entry matches; folders always stay.
+class EntryFilter : public QSortFilterProxyModel {
+public:
+    EntryFilter(QList<FilterEntry> entries, QObject* parent)
+        : QSortFilterProxyModel(parent), entries_(std::move(entries)) {}
+
+    void setEntry(int index) {
+        entry_ = index;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || entry_ < 0 || entry_ >= entries_.size())
+            return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || entries_.at(entry_).matches(files->fileName(index));
+    }
+
+private:
+    QList<FilterEntry> entries_;
+    int entry_ = -1;
+};
 
 // The save dialog refuses a name whose folder does not exist, before it
 // returns, as the common dialog does.
@@ -50,7 +78,6 @@ public:
 
 bool runQtDialog(FileDialog& dialog, QWidget* owner) {
     const QList<FilterEntry> entries = parseFilterText(dialog.Filter);
-    const QStringList filters = qtNameFilters(entries);
 
     QtFileDialog box(owner, dialog.Title);
     box.setOption(QFileDialog::DontUseNativeDialog);
@@ -67,10 +94,27 @@ bool runQtDialog(FileDialog& dialog, QWidget* owner) {
                       !(dialog.Options & FileDialog::OverwritePrompt));
     }
     box.setDefaultSuffix(dialog.DefaultExt);
-    if (!filters.isEmpty()) {
-        box.setNameFilters(filters);
-        box.selectNameFilter(filters.value(qBound(1, dialog.FilterIndex, int(filters.size())) - 1));
+
+    // The file-type box is reached by position, so that entries of the same
+    // text stay apart and each shows its description exactly as written.
+    auto* filter = new EntryFilter(entries, &box);
+    box.setProxyModel(filter);
+    QComboBox* types = nullptr;
+    if (!entries.isEmpty()) {
+        box.setNameFilters(qtNameFilters(entries));
+        types = box.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     }
+    const int first = qBound(1, dialog.FilterIndex, qMax(1, int(entries.size()))) - 1;
+    filter->setEntry(entries.isEmpty() ? -1 : first);
+    if (types && types->count() == entries.size()) {
+        for (int i = 0; i < types->count(); ++i)
+            types->setItemText(i, entries.at(i).description);
+        types->setCurrentIndex(first);
+        QObject::connect(types, &QComboBox::currentIndexChanged, filter, &EntryFilter::setEntry);
+    } else {
+        types = nullptr;
+    }
+
     if (!dialog.FileName.isEmpty()) {
         box.setDirectory(QFileInfo(dialog.FileName).absolutePath());
         box.selectFile(QFileInfo(dialog.FileName).fileName());
@@ -80,9 +124,8 @@ bool runQtDialog(FileDialog& dialog, QWidget* owner) {
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return false;
     dialog.FileName = QDir::toNativeSeparators(box.selectedFiles().first());
-    const qsizetype chosen = filters.indexOf(box.selectedNameFilter());
-    if (chosen >= 0)
-        dialog.FilterIndex = int(chosen) + 1;
+    if (types && types->currentIndex() >= 0)
+        dialog.FilterIndex = types->currentIndex() + 1;
     return true;
 }
 
@@ -96,6 +139,7 @@ QList<FilterEntry> parseFilterText(const QString& filter) {
             break;
         FilterEntry entry{items.at(i), {}};
         for (const QString& pattern : items.at(i + 1).split(QLatin1Char(';'))) {
+            // Blanks after a ";" are layout; blanks inside a pattern are part of it.
             const QString trimmed = pattern.trimmed();
             if (trimmed.isEmpty())
                 continue;
@@ -105,6 +149,40 @@ QList<FilterEntry> parseFilterText(const QString& filter) {
         entries.append(entry);
     }
     return entries;
+}
+
+bool matchesFilterPattern(const QString& fileName, const QString& pattern) {
+    // Greedy match with one point to come back to: the last "*" seen.
+    qsizetype name = 0;
+    qsizetype at = 0;
+    qsizetype star = -1;
+    qsizetype starName = 0;
+    while (name < fileName.size()) {
+        if (at < pattern.size() && pattern.at(at) == QLatin1Char('*')) {
+            star = at++;
+            starName = name;
+        } else if (at < pattern.size() &&
+                   (pattern.at(at) == QLatin1Char('?') ||
+                    pattern.at(at).toCaseFolded() == fileName.at(name).toCaseFolded())) {
+            ++at;
+            ++name;
+        } else if (star >= 0) {
+            at = star + 1;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (at < pattern.size() && pattern.at(at) == QLatin1Char('*'))
+        ++at;
+    return at == pattern.size();
+}
+
+bool FilterEntry::matches(const QString& fileName) const {
+    for (const QString& pattern : patterns)
+        if (matchesFilterPattern(fileName, pattern))
+            return true;
+    return false;
 }
 
 bool FileDialog::Execute(QWidget* owner) {

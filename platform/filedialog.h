@@ -12,12 +12,21 @@ namespace zendrilo {
 // One entry of a filter text "desc|pattern|desc|pattern|...".
 struct FilterEntry {
     QString description;
-    QStringList patterns; // as the file name patterns of the file system, "*.*" as "*"
+    // As typed, blanks inside included, "*.*" as "*". Empty: no file matches.
+    QStringList patterns;
+
+    // Whether the dialog lists a file of this name while the entry is chosen:
+    // "*" any run of characters, "?" one character, the rest literal, case
+    // ignored as the file system of the common dialogs does.
+    bool matches(const QString& fileName) const;
 };
 
 // Splits a filter text into its entries. The list ends at the first empty
 // description; ";" separates several patterns of one entry.
 QList<FilterEntry> parseFilterText(const QString& filter);
+
+// Whether a file name matches one pattern, with the rules of matches().
+bool matchesFilterPattern(const QString& fileName, const QString& pattern);
 
 // The open and save dialogs with the settings and memory of the common
 // dialogs: the last confirmed file and filter are offered again.
@@ -39,7 +48,9 @@ public:
     QString DefaultExt;
     QString InitialDir;
     QString FileName;
-    int FilterIndex = 1; // counted from 1, as the common dialogs do
+    // The entry offered first, counted from 1 as the common dialogs do. It is
+    // a position, not a text: two entries of the same text stay apart.
+    int FilterIndex = 1;
     int Options = 0;
 
     // Shows the dialog modally over owner. True when the user confirmed a

@@ -1,6 +1,78 @@
 #include "settings/gridlinewindow.h"
 
-TForm6::TForm6(QWidget* mainWindow)
-    : SecondaryWindow(mainWindow, QStringLiteral("Eingabe"), QSize(213, 137)) {
+#include "controls/buttoncomps.h"
+#include "platform/errorbox.h"
+#include "resources/artwork.h"
+#include "settings/gridlook.h"
+#include "settings/settingsstore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace {
+
+// Limits what is typed to one character. Unlike a maximum length it leaves
+// text set by the program whole, as the start step sets the stored value.
+class OneCharacter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return input.size() <= 1 ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
+
+TForm6::TForm6(QWidget* mainWindow, std::function<void(int width)> setLineWidth)
+    : SecondaryWindow(mainWindow, QStringLiteral("Eingabe"), QSize(213, 137)),
+      setLineWidth_(std::move(setLineWidth)) {
     setObjectName(QStringLiteral("Form6"));
+
+    Label1 = new QLabel(QStringLiteral("Geben Sie hier einen Wert ein, der für die Breite der "
+                                       "Trennlinien des Gitters steht: (Muss zwischen 1 und 5 "
+                                       "liegen)"),
+                        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    Label1->setGeometry(8, 8, 181, 39);
+
+    Editgrid = new QLineEdit(QStringLiteral("1"), this);
+    Editgrid->setObjectName(QStringLiteral("Editgrid"));
+    Editgrid->setGeometry(8, 56, 195, 21);
+    Editgrid->setValidator(new OneCharacter(Editgrid));
+    connect(Editgrid, &QLineEdit::textChanged, this,
+            [this] { zendrilo::guarded([this] { EditgridChange(); }); });
+
+    const zendrilo::ButtonPictures pictures =
+        zendrilo::sideButtonPictures(QStringLiteral("OK"), std::nullopt, QSize(73, 21));
+    ImageButton1 = new TImageButton(this);
+    ImageButton1->setObjectName(QStringLiteral("ImageButton1"));
+    ImageButton1->move(128, 112);
+    ImageButton1->setBitmapOver(pictures.over.toImage());
+    ImageButton1->setBitmapDown(pictures.down.toImage());
+    ImageButton1->setBitmapUp(pictures.up.toImage());
+    ImageButton1->setBitmap(pictures.normal.toImage());
+    ImageButton1->OnClick = [this](QObject*) {
+        zendrilo::guarded([this] { ImageButton1Click(); });
+    };
+}
+
+void TForm6::EditgridChange() {
+    if (!zendrilo::isRefusedDigit(Editgrid->text()))
+        return;
+    zendrilo::showNoticeBox(zendrilo::lineWidthMessage());
+    // Runs this check again, which "1" passes.
+    Editgrid->setText(QStringLiteral("1"));
+}
+
+void TForm6::ImageButton1Click() {
+    const QString text = Editgrid->text();
+    if (const std::optional<int> width = zendrilo::lineWidthOf(text)) {
+        setLineWidth_(*width);
+        zendrilo::WriteSetting(QStringLiteral("Gitter"), text);
+    }
+    closeWindow();
 }

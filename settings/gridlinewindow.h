@@ -2,9 +2,30 @@
 
 #include "controls/secondarywindow.h"
 
-// The grid-line-width input window.
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class TImageButton;
+
+// The grid-line-width input window ("Eingabe").
 class TForm6 : public zendrilo::SecondaryWindow {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget* mainWindow);
+    // setLineWidth draws the grid's lines at the width given (1 to 5).
+    TForm6(QWidget* mainWindow, std::function<void(int width)> setLineWidth);
+
+    QLabel* Label1;
+    QLineEdit* Editgrid;
+    TImageButton* ImageButton1; // OK
+
+    // OK: a digit from 1 to 5 becomes the line width and is stored in
+    // "Gitter"; any other text changes nothing. The window closes either way.
+    void ImageButton1Click();
+
+private:
+    // Every change of the field's text, typed or set by the program.
+    void EditgridChange();
+
+    std::function<void(int)> setLineWidth_;
 };

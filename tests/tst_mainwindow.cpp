@@ -40,6 +40,8 @@ private slots:
         setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
         createWindows();
         main = windows().Form1;
+        // Before the clock's first tick, which a slow run may reach early.
+        clockBeforeFirstTick = main->Labelzeit->text();
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
     void cleanupTestCase() { destroyWindows(); }
@@ -408,7 +410,7 @@ private slots:
 
     void footerTexts() {
         QCOMPARE(main->Label1->text(), QStringLiteral("Drücken Sie F1, um die Hilfe aufzurufen."));
-        QCOMPARE(main->Labelzeit->text(), QStringLiteral("00:00:00 Uhr"));
+        QCOMPARE(clockBeforeFirstTick, QStringLiteral("00:00:00 Uhr"));
         QTRY_VERIFY_WITH_TIMEOUT(main->Labelzeit->text() != QStringLiteral("00:00:00 Uhr"), 2500);
         QVERIFY(main->Labelzeit->text().endsWith(QStringLiteral(" Uhr")));
     }
@@ -452,6 +454,8 @@ private slots:
     }
 
 private:
+    QString clockBeforeFirstTick;
+
     void run(const QString& entry) {
         const QString name = entry.section(QLatin1Char(':'), 1);
         if (entry.startsWith(QLatin1String("menu:"))) {
