@@ -6,6 +6,7 @@
 #include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
 #include "controls/menuskin.h"
+#include "controls/secondarywindow.h"
 #include "controls/windowlook.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
@@ -551,26 +553,39 @@ void TForm1::popupAtWindowOffset(QMenu* menu, int dx, int dy) {
 }
 
 void TForm1::Quit() {
+    const QScopedValueRollback<bool> ending(quitting, true);
     close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // No confirmation: closing the main window always ends the message loop,
-    // also while a secondary window is open.
+    // While a secondary window is open the main window takes no input, its
+    // close box included; Quit() ends the program even then.
+    if (!quitting && zendrilo::SecondaryWindow::mainWindowBlocked(this)) {
+        event->ignore();
+        return;
+    }
+    // No confirmation. The loop ends here and now, without Qt closing the
+    // other windows first: an open secondary window's closing work doesn't run.
+    // Outside a running loop there is nothing to end, and exit() would make
+    // every later loop return at once.
     event->accept();
-    // exit, not quit: quit would first close every other window, and the
-    // close box of a secondary window runs that window's closing work. With
-    // no loop running, exit would make every later loop return at once.
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    if (type == QEvent::Quit && watched == qApp) {
+        // The session ends (the user logs out) or something asked the
+        // application to quit: that is a quit, open secondary window or not.
+        Quit();
+        return true;
+    }
     if (type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget) || !isEnabled())
+    if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget) ||
+        zendrilo::SecondaryWindow::mainWindowBlocked(this))
         return false;
     if (type == QEvent::ContextMenu) {
         // A mouse context request is answered on the release instead.

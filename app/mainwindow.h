@@ -92,7 +92,9 @@ public:
     void Nein1Click();
     void Breite1Click();
 
-    // Quit: closing the main window ends the program.
+    // Quit: closes the main window and ends the message loop, also while a
+    // secondary window is open (whose closing work then doesn't run). The
+    // tray menu's "Beenden" and the end of the session come here.
     void Quit();
 
     static QString restingStatusText();
@@ -120,4 +122,6 @@ private:
     // Icons placed in StringGrid1 since start. Never reset: every extraction
     // appends after what is shown.
     qint32 placedIcons = 0;
+    // Set while Quit() closes the window, which then closes whatever is open.
+    bool quitting = false;
 };

@@ -1,13 +1,17 @@
 #include "controls/controlat.h"
 
+#include "controls/secondarywindow.h"
+
 #include <QApplication>
 #include <QWidget>
 
 namespace zendrilo {
 
 namespace {
+// A window blocked by a modal one counts as disabled: it takes no input.
 bool countsAsWindow(const QWidget* window, const QPoint& globalPos) {
-    return window && window->isVisible() && window->isEnabled() && !window->isMinimized() &&
+    return window && window->isVisible() && window->isEnabled() &&
+           !SecondaryWindow::mainWindowBlocked(window) && !window->isMinimized() &&
            window->frameGeometry().contains(globalPos);
 }
 } // namespace

@@ -62,9 +62,33 @@ int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget
                                                                           : Qt::TextHideMnemonic;
 }
 
+// Qt hands the items a font whose attributes are all marked inherited, and a
+// painter given such a font keeps its device's font. Marked as set, the
+// item's font is drawn whatever painter draws it.
+QFont drawingFont(QFont font) {
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
 // A menu bar hands its items the action's own font, not the bar's.
 QFont menuBarFont(const QStyleOptionMenuItem* item, const QWidget* bar) {
-    return bar ? item->font.resolve(bar->font()) : item->font;
+    return drawingFont(bar ? item->font.resolve(bar->font()) : item->font);
+}
+
+// Qt reserves the shortcut column only from the first item with a shortcut
+// on, so a caption above it could reach into the column. The gap belongs to
+// the whole menu instead.
+bool showsShortcuts(const QWidget* widget) {
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    if (!menu)
+        return false;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        if (action->text().contains(u'\t') || !action->shortcut().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -195,7 +219,7 @@ void MenuSkin::drawControl(ControlElement element, const QStyleOption* option, Q
     }
 
     QRect textRect = rect.adjusted(iconColumnWidth + textGap, 0, -arrowWidth, 0);
-    painter->setFont(item->font);
+    painter->setFont(drawingFont(item->font));
     painter->setPen(textColour);
     const qsizetype tab = item->text.indexOf(u'\t');
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | textFlags, item->text.left(tab));
@@ -220,9 +244,11 @@ QSize MenuSkin::sizeFromContents(ContentsType type, const QStyleOption* option, 
     if (type == CT_MenuItem && item) {
         if (item->menuItemType == QStyleOptionMenuItem::Separator)
             return QSize(iconColumnWidth, separatorHeight);
+        // Qt measured the caption in the item's font, the one drawn with.
         const QFontMetrics metrics(item->font);
-        const int width = iconColumnWidth + textGap + size.width() +
-                          (item->reservedShortcutWidth > 0 ? shortcutGap : 0) + arrowWidth;
+        const bool gap = item->reservedShortcutWidth > 0 || showsShortcuts(widget);
+        const int width =
+            iconColumnWidth + textGap + size.width() + (gap ? shortcutGap : 0) + arrowWidth;
         return QSize(width, std::max({itemHeight, metrics.height() + 8, size.height()}));
     }
     if (type == CT_MenuBarItem && item) {

@@ -2,38 +2,56 @@
 
 #include "controls/windowlook.h"
 #include "platform/errorbox.h"
+#include "platform/windowmanager.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace zendrilo {
 
+namespace {
+
+// Whether window is the owner, or an owner's owner, of modal.
+bool owns(const QWindow* window, const QWindow* modal) {
+    for (const QWindow* up = modal; up; up = up->parent() ? up->parent() : up->transientParent())
+        if (up == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
 SecondaryWindow::SecondaryWindow(QWidget* mainWindow, const QString& caption, QSize clientSize)
     : QWidget(nullptr), mainWindow_(mainWindow) {
-    // No Qt parent: disabling the main window would disable its child windows too.
+    // No Qt parent: a child window would hide and be destroyed with the main
+    // window, while the window set decides both.
     applyWindowLook(this, caption, clientSize, TitleButtons::CloseOnly);
+    // Modal to its owner only: the main window refuses input while this one
+    // shows, without being disabled and so without the greyed look.
+    setWindowModality(Qt::WindowModal);
 }
 
 void SecondaryWindow::showOverMain() {
-    // Keep it above the main window, as an owned window is.
+    // The owner makes it a transient of the main window: the window manager
+    // keeps it above the main window and out of the taskbar.
     if (!windowHandle())
         create();
-    if (mainWindow_ && mainWindow_->windowHandle())
+    if (mainWindow_) {
+        mainWindow_->winId();
         windowHandle()->setTransientParent(mainWindow_->windowHandle());
+    }
+    keepOffTaskbar(windowHandle());
     show();
     raise();
     activateWindow();
 }
 
 void SecondaryWindow::openWindow() {
-    if (mainWindow_)
-        mainWindow_->setEnabled(false);
     showOverMain();
 }
 
 void SecondaryWindow::closeWindow() {
-    if (mainWindow_)
-        mainWindow_->setEnabled(true);
     hide();
 }
 
@@ -43,7 +61,19 @@ void SecondaryWindow::handOver(SecondaryWindow* next) {
 }
 
 bool SecondaryWindow::mainWindowBlocked(const QWidget* mainWindow) {
-    return !mainWindow->isEnabled();
+    if (!mainWindow->isEnabled())
+        return true;
+    const QWindow* main = mainWindow->windowHandle();
+    if (!main)
+        return false;
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window == main || !window->isVisible())
+            continue;
+        if (window->modality() == Qt::ApplicationModal ||
+            (window->modality() == Qt::WindowModal && owns(main, window)))
+            return true;
+    }
+    return false;
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event) {

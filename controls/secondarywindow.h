@@ -5,18 +5,19 @@
 namespace zendrilo {
 
 // A secondary window under the dialog protocol. It lives for the whole run
-// and is only shown and hidden; while one is visible the main window is
-// disabled, so at most one secondary window is open at a time.
+// and is only shown and hidden; while one is visible the main window takes
+// no input, so at most one secondary window is open at a time. It is a
+// dialog owned by the main window and modal to it alone.
 class SecondaryWindow : public QWidget {
     Q_OBJECT
 public:
     SecondaryWindow(QWidget* mainWindow, const QString& caption, QSize clientSize);
 
-    // Disables the main window and shows this one.
+    // Shows this one; the main window refuses input while it shows.
     void openWindow();
-    // Re-enables the main window and hides this one.
+    // Hides this one; the main window takes input again.
     void closeWindow();
-    // Shows next and hides this one; the main window stays disabled and no
+    // Shows next and hides this one; the main window stays blocked and no
     // closing work of this window runs.
     void handOver(SecondaryWindow* next);
 
@@ -26,8 +27,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 public:
-    // Whether the dialog protocol has the main window refusing input now.
-    // Tests and callers ask this, never how the block is done.
+    // Whether the main window refuses input now: a modal window it owns is
+    // showing (or it is disabled). Tests and callers ask this, never how the
+    // block is done.
     static bool mainWindowBlocked(const QWidget* mainWindow);
 
 private:

@@ -1,48 +1,105 @@
 #include "controls/windowlook.h"
 
 #include "platform/fonts.h"
+#include "platform/windowmanager.h"
 
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace zendrilo {
 
 namespace {
 
+// Where the client area goes so that the whole frame, client and margins,
+// sits in the middle of the screen.
+QPoint centredClientPosition(const QRect& screen, QSize client, const QMargins& frame) {
+    const QSize outer = client.grownBy(frame);
+    return QPoint(screen.x() + (screen.width() - outer.width()) / 2 + frame.left(),
+                  screen.y() + (screen.height() - outer.height()) / 2 + frame.top());
+}
+
 // Centres a window on its first showing only; later showings keep whatever
-// position the user left it at.
+// position the user left it at. The frame is asked of the window manager
+// before the window maps, so it appears in its place; should the frame that
+// comes differ, the first move the manager reports corrects it once.
 class CentreOnFirstShow : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (const QScreen* screen = window->screen()) {
-                const QRect area = screen->geometry();
-                const QSize size = window->frameGeometry().size();
-                window->move(area.x() + (area.width() - size.width()) / 2,
-                             area.y() + (area.height() - size.height()) / 2);
+        auto* window = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (shown_) {
+                finish(window);
+                break;
             }
-            watched->removeEventFilter(this);
-            deleteLater();
+            shown_ = true;
+            centre(window, plannedFrame(window));
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (shown_ && window->frameGeometry() != window->geometry()) {
+                const QMargins frame = framed(window);
+                if (frame != planned_)
+                    centre(window, frame);
+                finish(window);
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
+
+private:
+    QMargins plannedFrame(QWidget* window) {
+        window->winId();
+        planned_ = framed(window);
+        if (planned_.isNull())
+            planned_ = plannedFrameMargins(window->windowHandle());
+        return planned_;
+    }
+
+    static QMargins framed(const QWidget* window) {
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    }
+
+    static void centre(QWidget* window, const QMargins& frame) {
+        if (const QScreen* screen = window->screen())
+            window->setGeometry(QRect(
+                centredClientPosition(screen->geometry(), window->size(), frame), window->size()));
+    }
+
+    void finish(QWidget* window) {
+        window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    bool shown_ = false;
+    QMargins planned_;
 };
 
 } // namespace
 
 void applyWindowLook(QWidget* window, const QString& caption, QSize clientSize,
                      TitleButtons buttons) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A secondary window is a dialog: with an owner, window managers keep it
+    // above that owner, and they give dialogs no minimise or maximise.
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     if (buttons == TitleButtons::MinimiseAndClose)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+        flags |= Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    else
+        flags |= Qt::Dialog;
     window->setWindowFlags(flags);
     window->setWindowTitle(caption);
 

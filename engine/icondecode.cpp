@@ -195,7 +195,12 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
 
     DecodedImage image;
     image.source = {w, h, layout->bits, IconSource::Format::Dib};
-    if (layout->bits == 1) {
+    // A 1-bit image is black and white only when its palette is: two other
+    // colours make a colour image like any other depth.
+    const bool blackAndWhite =
+        layout->bits == 1 &&
+        std::minmax(palette[0], palette[1]) == std::minmax(qRgb(0, 0, 0), qRgb(255, 255, 255));
+    if (blackAndWhite) {
         // Black and white: the platform keeps AND rows over XOR rows in one
         // double-height mask, the XOR bit set where the pixel is white.
         image.mask = newMask(w, 2 * h);
@@ -224,6 +229,9 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
         auto* out = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
         for (int x = 0; x < w; ++x) {
             switch (layout->bits) {
+            case 1:
+                out[x] = palette[row[x / 8] >> (7 - x % 8) & 1];
+                break;
             case 4:
                 out[x] = palette[row[x / 2] >> (x % 2 ? 0 : 4) & 0x0F];
                 break;

@@ -6,7 +6,7 @@ zendrilo_packages=(
     fonts-wine
     clang-14 libclang-rt-14-dev clang-format
     libbenchmark-dev
-    xvfb xauth trayer libxcb1-dev
+    xvfb xauth trayer libxcb1-dev openbox x11-utils wmctrl
     desktop-file-utils appstream dpkg-dev
 )
 

@@ -1,5 +1,6 @@
 #include "engine/extractionrun.h"
 #include "engine/icondecode.h"
+#include "engine/icofile.h"
 #include "fixtures/iconfixtures.h"
 
 #include <QDateTime>
@@ -97,6 +98,8 @@ private slots:
     void alphaAndMask_data();
     void alphaAndMask();
     void blackAndWhiteIcons();
+    void oneBitPalette_data();
+    void oneBitPalette();
     void scaledToStandardSize_data();
     void scaledToStandardSize();
     void pictureFitsCentred();
@@ -377,6 +380,45 @@ void IconExtractTest::blackAndWhiteIcons() {
     QVERIFY(!small.hasColour());
     QCOMPARE(small.mask.size(), QSize(32, 64));
     QCOMPARE(small.source.width, 16);
+}
+
+// A 1-bit image is black and white only when its two colours are black and
+// white; any other pair makes a colour icon, which saves in 16 colours.
+void IconExtractTest::oneBitPalette_data() {
+    QTest::addColumn<QRgb>("first");
+    QTest::addColumn<QRgb>("second");
+    QTest::addColumn<bool>("blackAndWhite");
+    QTest::newRow("black, white") << qRgb(0, 0, 0) << qRgb(255, 255, 255) << true;
+    QTest::newRow("white, black") << qRgb(255, 255, 255) << qRgb(0, 0, 0) << true;
+    QTest::newRow("red, blue") << qRgb(255, 0, 0) << qRgb(0, 0, 255) << false;
+    QTest::newRow("black, grey") << qRgb(0, 0, 0) << qRgb(128, 128, 128) << false;
+}
+
+void IconExtractTest::oneBitPalette() {
+    QFETCH(QRgb, first);
+    QFETCH(QRgb, second);
+    QFETCH(bool, blackAndWhite);
+    QImage picture(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            picture.setPixel(x, y, (x / 4 + y / 8) % 2 ? second : first);
+    const Icon icon =
+        extractAll(iconFile({oneBitDib(picture, testMask(32, 32), first, second)})).icons.value(0);
+    QCOMPARE(icon.source.bits, 1);
+    QCOMPARE(icon.hasColour(), !blackAndWhite);
+    if (blackAndWhite) {
+        QCOMPARE(icon.mask.size(), QSize(32, 64));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                QCOMPARE(icon.mask.pixelIndex(x, 32 + y),
+                         picture.pixel(x, y) == qRgb(255, 255, 255));
+        return;
+    }
+    QCOMPARE(icon.mask.size(), QSize(32, 32));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            QCOMPARE(icon.colour.pixel(x, y) | 0xFF000000, picture.pixel(x, y));
+    QVERIFY(!iconFileImage(icon).isEmpty());
 }
 
 void IconExtractTest::scaledToStandardSize_data() {

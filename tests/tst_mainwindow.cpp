@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace zendrilo;
 
@@ -338,6 +340,62 @@ private slots:
         QVERIFY(shellCalls.isEmpty());
     }
 
+    // While a secondary window is open the main window looks as it did: the
+    // strips, the side buttons, the status line and the menu bar keep their
+    // pixels. The clock ticks on and is left out.
+    void secondaryWindowKeepsMainLook_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Info") << "Info";
+        QTest::newRow("Optionen") << "Form5";
+        QTest::newRow("Eingabe") << "Form6";
+    }
+    void secondaryWindowKeepsMainLook() {
+        QFETCH(QString, window);
+        const QImage before = mainWindowLook();
+        secondary(window)->openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(secondary(window)));
+        QVERIFY(SecondaryWindow::mainWindowBlocked(main));
+        const QImage during = mainWindowLook();
+        QCOMPARE(during.pixelColor(5, 20), QColor(0, 128, 128)); // header, not grey
+        QCOMPARE(during, before);
+    }
+
+    // Input that reaches the main window through the window system, as a
+    // user's does: refused while a secondary window is open, taken after.
+    void secondaryWindowBlocksInput_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("side button") << "click:ImageButton4"
+                                     << "dialog:Icon speichern";
+        QTest::newRow("shortcut") << "key:Ctrl+O"
+                                  << "dialog:Icon extrahieren";
+        QTest::newRow("popup menu") << "right:StringGrid1"
+                                    << "popup";
+        QTest::newRow("menu bar") << "click:MainMenu1"
+                                  << "menu";
+    }
+    void secondaryWindowBlocksInput() {
+        QFETCH(QString, input);
+        QFETCH(QString, command);
+        windows().Form5->openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(windows().Form5));
+        send(input);
+        QVERIFY(dialogs.isEmpty());
+        QVERIFY(!main->PopupMenu2->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(windows().Form5->isVisible());
+
+        // The same input works once the window is closed.
+        windows().Form5->closeWindow();
+        send(input);
+        if (command.startsWith(QLatin1String("dialog:")))
+            QCOMPARE(dialogs, QStringList{command.section(QLatin1Char(':'), 1)});
+        else
+            QTRY_VERIFY(QApplication::activePopupWidget());
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
     void everyMenuSkinned() {
         QList<QWidget*> menus{main->menuBar(), main->PopupMenu2, main->PopupMenu8,
                               main->PopupMenu9};
@@ -355,6 +413,44 @@ private slots:
         QCOMPARE(clockBeforeFirstTick, QStringLiteral("00:00:00 Uhr"));
         QTRY_VERIFY_WITH_TIMEOUT(main->Labelzeit->text() != QStringLiteral("00:00:00 Uhr"), 2500);
         QVERIFY(main->Labelzeit->text().endsWith(QStringLiteral(" Uhr")));
+    }
+
+    // The close box does nothing while a secondary window is open; Quit()
+    // and the end of the session still end the program, and the open
+    // window's closing work doesn't run.
+    // Runs last: it runs the message loop, and the clock ticks in it.
+    void closingWhileSecondaryWindowOpen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("close box") << "close box" << false;
+        QTest::newRow("close") << "close" << false;
+        QTest::newRow("Quit") << "Quit" << true;
+        QTest::newRow("session ends") << "session" << true;
+    }
+    void closingWhileSecondaryWindowOpen() {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        SecondaryWindow* options = windows().Form5;
+        options->openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        // Quit ends the message loop: run one to see it end.
+        QTimer::singleShot(0, main, [&] {
+            if (how == "close box") {
+                main->windowHandle()->close();
+            } else if (how == "close") {
+                main->close();
+            } else if (how == "Quit") {
+                main->Quit();
+            } else {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+            }
+        });
+        QTimer::singleShot(300, main, [] { QCoreApplication::exit(1); });
+        const int result = QCoreApplication::exec();
+        QCOMPARE(result, ends ? 0 : 1);
+        QCOMPARE(main->isVisible(), !ends);
+        QVERIFY(options->isVisible());
     }
 
 private:
@@ -375,6 +471,52 @@ private:
             main->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(main));
             QTest::keySequence(main, QKeySequence(name));
+        }
+    }
+
+    SecondaryWindow* secondary(const QString& name) const {
+        for (QWidget* window : windows().creationOrder.mid(1))
+            if (window->objectName() == name)
+                return static_cast<SecondaryWindow*>(window);
+        return nullptr;
+    }
+
+    // The main window's client area and menu bar. Blanked: the clock, which
+    // ticks on, and the grid, whose current cell shows whether the window
+    // is the active one.
+    QImage mainWindowLook() const {
+        QImage image = main->grab().toImage();
+        QPainter painter(&image);
+        for (const QWidget* moving :
+             {static_cast<QWidget*>(main->Labelzeit), static_cast<QWidget*>(main->StringGrid1)}) {
+            const QRect area(moving->mapTo(main, QPoint()), moving->size());
+            painter.fillRect(area.adjusted(-2, -2, 40, 2), Qt::black);
+        }
+        return image;
+    }
+
+    // Mouse and keys through the main window's platform window, where the
+    // window system delivers them.
+    void send(const QString& input) {
+        QWindow* window = main->windowHandle();
+        const QString kind = input.section(QLatin1Char(':'), 0, 0);
+        const QString name = input.section(QLatin1Char(':'), 1);
+        if (kind == "key") {
+            if (!SecondaryWindow::mainWindowBlocked(main)) {
+                main->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(main));
+            }
+            QTest::keySequence(window, QKeySequence(name));
+            return;
+        }
+        auto* target = main->findChild<QWidget*>(name);
+        QVERIFY2(target, qPrintable(name));
+        const QPoint at = target->mapTo(main, QPoint(10, 10));
+        if (kind == "right") {
+            QTest::mousePress(window, Qt::RightButton, {}, at);
+            QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
         }
     }
 
