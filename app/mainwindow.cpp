@@ -5,6 +5,7 @@
 #include "app/windowset.h"
 #include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
+#include "controls/formparts.h"
 #include "controls/menuskin.h"
 #include "controls/secondarywindow.h"
 #include "controls/windowlook.h"
@@ -20,6 +21,7 @@
 #include "platform/desktopfolder.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
+#include "platform/timers.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
 #include "settings/gridlinewindow.h"
@@ -48,22 +50,6 @@ QLabel* invisibleLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->hide();
-    return label;
-}
-
-QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setPixmap(pixmap);
-    label->setGeometry(QRect(at, pixmap.size()));
-    return label;
-}
-
-QLabel* footerLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(at);
-    label->adjustSize();
     return label;
 }
 
@@ -148,18 +134,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->start();
 
     Tray = new zendrilo::TrayMenu(this, [this] { Quit(); });
-    // The tray start step, once the loop runs; 1 ms raised to 10 ms as for Timer3.
+    // The tray start step, once the loop runs.
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(10);
+    Timer2->setInterval(zendrilo::timerInterval(1));
     connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
     Timer2->start();
 
-    // Fires once the message loop runs; 1 ms is raised to 10 ms, as the
-    // platform's timers do.
+    // The grid-line start step, once the message loop runs.
     Timer3 = new QTimer(this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(10);
+    Timer3->setInterval(zendrilo::timerInterval(1));
     connect(Timer3, &QTimer::timeout, this, [this] { guarded([this] { Timer3Timer(); }); });
     Timer3->start();
 
@@ -183,13 +168,14 @@ QString TForm1::restingStatusText() {
 void TForm1::buildLayout() {
     using zendrilo::sidebarPanel;
     QWidget* client = centralWidget();
-    picture(client, "Image2", zendrilo::headerStrip(), QPoint(0, 0));
-    picture(client, "Image4", zendrilo::sidebarBackground(), QPoint(0, 40));
-    picture(client, "Image7", sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)),
-            QPoint(8, 32));
-    Image1 = picture(client, "Image1", zendrilo::smallLogo(), QPoint(717, 7));
+    zendrilo::pictureLabel(client, "Image2", zendrilo::headerStrip(), QPoint(0, 0));
+    zendrilo::pictureLabel(client, "Image4", zendrilo::sidebarBackground(), QPoint(0, 40));
+    zendrilo::pictureLabel(client, "Image7",
+                           sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)),
+                           QPoint(8, 32));
+    Image1 = zendrilo::pictureLabel(client, "Image1", zendrilo::smallLogo(), QPoint(717, 7));
     Image1->setToolTip(QStringLiteral("Direkthilfe"));
-    picture(client, "Image3", zendrilo::separatorStrip(), QPoint(162, 40));
+    zendrilo::pictureLabel(client, "Image3", zendrilo::separatorStrip(), QPoint(162, 40));
     ImageButton1 = sideButton("ImageButton1", {16, 4}, QStringLiteral("Icon extrahieren"),
                               QStringLiteral("Extrahiert ein Icon aus einer Datei."),
                               &TForm1::Extrahieren1Click, true);
@@ -199,12 +185,13 @@ void TForm1::buildLayout() {
     ImageButton3 = sideButton("ImageButton3", {16, 96}, QStringLiteral("Trennlinien"),
                               QStringLiteral("Ruft das Trennlinien-Menü auf."),
                               &TForm1::ImageButton3Click, true);
-    picture(client, "Image5", zendrilo::footerStrip(), QPoint(0, 476));
-    Labelzeit = footerLabel(client, "Labelzeit", QStringLiteral("00:00:00 Uhr"), QPoint(648, 481));
+    zendrilo::pictureLabel(client, "Image5", zendrilo::footerStrip(), QPoint(0, 476));
+    Labelzeit =
+        zendrilo::textLabel(client, "Labelzeit", QStringLiteral("00:00:00 Uhr"), QPoint(648, 481));
     ImageButton4 = sideButton("ImageButton4", {158, 4}, QStringLiteral("Icon speichern"),
                               QStringLiteral("Speichert ein extrahiertes Icon."),
                               &TForm1::Iconspeichern1Click, true);
-    Label1 = footerLabel(client, "Label1", restingStatusText(), QPoint(8, 481));
+    Label1 = zendrilo::textLabel(client, "Label1", restingStatusText(), QPoint(8, 481));
     ImageButton5 = sideButton(
         "ImageButton5", {298, 4}, QStringLiteral("Einen neuen Datei-Typ hinzufügen"),
         QStringLiteral("Fügt einen neuen Datei-Typ in die List von \"Icon extrahieren\" ein."),
@@ -214,8 +201,9 @@ void TForm1::buildLayout() {
     ImageButton7 =
         sideButton("ImageButton7", {593, 4}, QStringLiteral("Hilfe"),
                    QStringLiteral("Ruft die Hilfe auf."), &TForm1::ImageButton7Click, false);
-    picture(client, "Image6", sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)),
-            QPoint(8, 216));
+    zendrilo::pictureLabel(client, "Image6",
+                           sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)),
+                           QPoint(8, 216));
     ImageButton8 =
         sideButton("ImageButton8", {16, 312}, QStringLiteral("E-mail an den Support schicken"),
                    QStringLiteral("Schickt eine E-mail an den Support."),
@@ -227,8 +215,8 @@ void TForm1::buildLayout() {
     ImageButton10 = sideButton(
         "ImageButton10", {16, 280}, QStringLiteral("E-mail an Quorvant schicken"),
         QStringLiteral("Schickt eine E-mail an Quorvant."), &TForm1::Emailschicken1Click, false);
-    picture(client, "Image8", sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)),
-            QPoint(8, 400));
+    zendrilo::pictureLabel(client, "Image8",
+                           sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)), QPoint(8, 400));
     ImageButton12 = sideButton("ImageButton12", {16, 424}, QStringLiteral("Zendrilo beenden"),
                                QStringLiteral("Beendet Zendrilo."), &TForm1::Beenden1Click, false);
     StringGrid1 = createStringGrid1(client);
@@ -245,14 +233,8 @@ TImageButton* TForm1::sideButton(const char* name, QPoint at, const QString& hin
     const zendrilo::ButtonPictures pictures =
         zendrilo::sideButtonPictures(face.caption, face.symbol, face.size);
 
-    auto* button = new TImageButton(centralWidget());
-    button->setObjectName(QLatin1String(name));
-    button->move(at);
+    auto* button = zendrilo::imageButton(centralWidget(), name, at, pictures, {});
     button->setToolTip(hint);
-    button->setBitmapOver(pictures.over.toImage());
-    button->setBitmapDown(pictures.down.toImage());
-    button->setBitmapUp(pictures.up.toImage());
-    button->setBitmap(pictures.normal.toImage());
     button->setShowHint(true);
 
     button->OnMouseDown = [this, statusText](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,

@@ -1,6 +1,7 @@
 #include "dialogs/aboutwindow.h"
 
 #include "controls/buttoncomps.h"
+#include "controls/formparts.h"
 #include "controls/menuskin.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
@@ -19,22 +20,6 @@ namespace {
 // window's.
 const char* const infoMailTarget = "mailto:info@quorvant.example";
 
-QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setPixmap(pixmap);
-    label->setGeometry(QRect(at, pixmap.size()));
-    return label;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
 // The window font's look-alike has no bold face and Qt does not make one up,
 // so bold labels take the look-alike family that has one.
 QFont boldFont(int pixelSize) {
@@ -46,16 +31,9 @@ QFont boldFont(int pixelSize) {
 
 TImageButton* button(QWidget* parent, const char* name, const zendrilo::ButtonPictures& pictures,
                      QPoint at, std::function<void()> command) {
-    auto* button = new TImageButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->move(at);
-    button->setBitmapOver(pictures.over.toImage());
-    button->setBitmapDown(pictures.down.toImage());
-    button->setBitmapUp(pictures.up.toImage());
-    button->setBitmap(pictures.normal.toImage());
+    auto* button = zendrilo::imageButton(parent, name, at, pictures, std::move(command));
     // Hints on, but there is no hint text to show.
     button->setShowHint(true);
-    button->OnClick = [command](QObject*) { zendrilo::guarded(command); };
     return button;
 }
 
@@ -76,25 +54,27 @@ TInfo::TInfo(QWidget* mainWindow)
     const zendrilo::ButtonPictures ok =
         zendrilo::sideButtonPictures(QStringLiteral("OK"), std::nullopt, buttonSize);
 
-    Image3 = picture(this, "Image3", zendrilo::makerLettering(), QPoint(8, 6));
-    Image1 = picture(this, "Image1", zendrilo::productLettering(), QPoint(8, 48));
+    Image3 = zendrilo::pictureLabel(this, "Image3", zendrilo::makerLettering(), QPoint(8, 6));
+    Image1 = zendrilo::pictureLabel(this, "Image1", zendrilo::productLettering(), QPoint(8, 48));
 
-    Label1 = label(this, "Label1", QStringLiteral("Version 2.0"), QPoint(224, 96));
+    Label1 = zendrilo::textLabel(this, "Label1", QStringLiteral("Version 2.0"), QPoint(224, 96));
     Label1->setFont(boldFont(11));
     QPalette teal = Label1->palette();
     teal.setColor(QPalette::WindowText, QColor(zendrilo::tealRgb));
     Label1->setPalette(teal);
     Label1->adjustSize();
 
-    Label3 = label(this, "Label3", QStringLiteral("Quorvant im Internet"), QPoint(8, 152));
-    Label4 = label(this, "Label4", QStringLiteral("->"), QPoint(144, 151));
+    Label3 =
+        zendrilo::textLabel(this, "Label3", QStringLiteral("Quorvant im Internet"), QPoint(8, 152));
+    Label4 = zendrilo::textLabel(this, "Label4", QStringLiteral("->"), QPoint(144, 151));
     Label4->setFont(boldFont(13)); // 10 points on the classic screen
     Label4->adjustSize();
 
     // The link button shows the same pictures as "OK".
     ImageButton3 =
         button(this, "ImageButton3", ok, QPoint(252, 150), [this] { ImageButton3Click(); });
-    Image2 = picture(this, "Image2", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 192));
+    Image2 =
+        zendrilo::pictureLabel(this, "Image2", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 192));
     ImageButton1 = button(
         this, "ImageButton1",
         zendrilo::sideButtonPictures(QStringLiteral("Systeminfo..."), std::nullopt, buttonSize),

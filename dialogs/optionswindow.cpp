@@ -2,9 +2,11 @@
 
 #include "controls/animate.h"
 #include "controls/buttoncomps.h"
+#include "controls/formparts.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/shellopen.h"
+#include "platform/timers.h"
 #include "resources/artwork.h"
 #include "resources/searchanimation.h"
 #include "settings/settingsstore.h"
@@ -24,12 +26,6 @@ namespace {
 // The system's window-frame colour, which the pages' texts are drawn in.
 const QColor windowFrameColour(0, 0, 0);
 
-// The platform's timers tick at most every 10 ms; shorter intervals are
-// raised to that.
-int timerInterval(int milliseconds) {
-    return std::max(milliseconds, 10);
-}
-
 QLineEdit* invisibleEdit(QWidget* parent, const char* name, const char* text, QRect place) {
     auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
     edit->setObjectName(QLatin1String(name));
@@ -38,26 +34,10 @@ QLineEdit* invisibleEdit(QWidget* parent, const char* name, const char* text, QR
     return edit;
 }
 
-QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setPixmap(pixmap);
-    label->setGeometry(QRect(at, pixmap.size()));
-    return label;
-}
-
 QLabel* symbolPicture(QWidget* parent, const char* name, zendrilo::Symbol symbol, QRect place) {
-    return picture(parent, name, QPixmap::fromImage(zendrilo::renderSymbol(symbol, place.size())),
-                   place.topLeft());
-}
-
-// A one-line label sizes itself to its text, as the layout's labels do.
-QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(at);
-    label->adjustSize();
-    return label;
+    return zendrilo::pictureLabel(parent, name,
+                                  QPixmap::fromImage(zendrilo::renderSymbol(symbol, place.size())),
+                                  place.topLeft());
 }
 
 // A word-wrapped label keeps its width and grows downwards if its text needs it.
@@ -72,7 +52,7 @@ QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, QRe
 }
 
 QLabel* arrow(QWidget* parent, const char* name, QPoint at) {
-    QLabel* arrowLabel = label(parent, name, QStringLiteral("->"), at);
+    QLabel* arrowLabel = zendrilo::textLabel(parent, name, QStringLiteral("->"), at);
     QFont font = arrowLabel->font();
     font.setBold(true);
     font.setPixelSize(13); // 10 points on the classic screen
@@ -130,17 +110,17 @@ TForm5::TForm5(QWidget* mainWindow, OptionsWiring wiring)
     buildExtrasPage();
     PageControl1->setCurrentWidget(TabSheet1);
 
-    picture(this, "Image1", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 356));
+    zendrilo::pictureLabel(this, "Image1", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 356));
     ImageButton1 = button(this, "ImageButton1", QStringLiteral("OK"), QRect(251, 368, 73, 21),
                           &TForm5::ImageButton1Click);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(timerInterval(1));
+    Timer1->setInterval(zendrilo::timerInterval(1));
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(timerInterval(5000));
+    Timer2->setInterval(zendrilo::timerInterval(5000));
     connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
 
     FormCreate(wiring_.trayCopy);
@@ -150,8 +130,8 @@ void TForm5::buildStandardPage() {
     using zendrilo::Symbol;
     using zendrilo::titledFrame;
     QWidget* sheet = TabSheet1;
-    picture(sheet, "Image6", titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)),
-            QPoint(0, 8));
+    zendrilo::pictureLabel(sheet, "Image6",
+                           titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)), QPoint(0, 8));
     symbolPicture(sheet, "Image3", Symbol::FolderTools, QRect(16, 32, 32, 27));
     wrappedLabel(sheet, "Label1",
                  QStringLiteral("Falls Sie ein paar Infos über Ihren Computer gezeigt haben "
@@ -160,8 +140,9 @@ void TForm5::buildStandardPage() {
     ImageButton2 = button(sheet, "ImageButton2", QStringLiteral("Systeminfo..."),
                           QRect(247, 80, 73, 21), &TForm5::ImageButton2Click);
 
-    picture(sheet, "Image7", titledFrame(QStringLiteral("Datei-Typ hinzufügen"), QSize(327, 97)),
-            QPoint(0, 112));
+    zendrilo::pictureLabel(sheet, "Image7",
+                           titledFrame(QStringLiteral("Datei-Typ hinzufügen"), QSize(327, 97)),
+                           QPoint(0, 112));
     symbolPicture(sheet, "Image4", Symbol::FileBox, QRect(16, 136, 29, 32));
     wrappedLabel(sheet, "Label2",
                  QStringLiteral("Falls Sie ein Icon aus einer Datei filtern wollen, dessen "
@@ -171,17 +152,18 @@ void TForm5::buildStandardPage() {
     ImageButton3 = button(sheet, "ImageButton3", QStringLiteral("Datei-Typ hinzufügen"),
                           QRect(200, 184, 120, 21), &TForm5::ImageButton3Click);
 
-    picture(sheet, "Image8", titledFrame(QStringLiteral("Internet"), QSize(327, 97)),
-            QPoint(0, 216));
-    label(sheet, "Label3", QStringLiteral("Quorvant-Webseite besuchen"), QPoint(8, 230));
+    zendrilo::pictureLabel(sheet, "Image8", titledFrame(QStringLiteral("Internet"), QSize(327, 97)),
+                           QPoint(0, 216));
+    zendrilo::textLabel(sheet, "Label3", QStringLiteral("Quorvant-Webseite besuchen"),
+                        QPoint(8, 230));
     arrow(sheet, "Label10", QPoint(184, 227));
     ImageButton4 = button(sheet, "ImageButton4", QStringLiteral("OK"), QRect(247, 225, 73, 21),
                           &TForm5::ImageButton4Click);
-    label(sheet, "Label4", QStringLiteral("E-m@il schicken"), QPoint(8, 249));
+    zendrilo::textLabel(sheet, "Label4", QStringLiteral("E-m@il schicken"), QPoint(8, 249));
     arrow(sheet, "Label6", QPoint(184, 248));
     ImageButton5 = button(sheet, "ImageButton5", QStringLiteral("OK"), QRect(247, 246, 73, 21),
                           &TForm5::ImageButton5Click);
-    label(sheet, "Label5", QStringLiteral("Support"), QPoint(8, 269));
+    zendrilo::textLabel(sheet, "Label5", QStringLiteral("Support"), QPoint(8, 269));
     arrow(sheet, "Label7", QPoint(184, 268));
     ImageButton6 = button(sheet, "ImageButton6", QStringLiteral("OK"), QRect(247, 267, 73, 21),
                           &TForm5::ImageButton6Click);
@@ -195,14 +177,15 @@ void TForm5::buildStandardPage() {
 
 void TForm5::buildAdvancedPage() {
     QWidget* sheet = TabSheet2;
-    picture(sheet, "Image9", zendrilo::titledFrame(QStringLiteral("Taskleiste"), QSize(327, 305)),
-            QPoint(0, 8));
+    zendrilo::pictureLabel(sheet, "Image9",
+                           zendrilo::titledFrame(QStringLiteral("Taskleiste"), QSize(327, 305)),
+                           QPoint(0, 8));
     wrappedLabel(sheet, "Label14",
                  QStringLiteral("Wenn Sie wollen, dass das Zendrilo-Symbol als Tray Icon in der "
                                 "Taskleiste erscheint, klicken Sie hier. (Wird immer beim Start "
                                 "minimiert)"),
                  QRect(16, 32, 289, 39));
-    picture(sheet, "Image2", zendrilo::trayMenuPicture(), QPoint(16, 128));
+    zendrilo::pictureLabel(sheet, "Image2", zendrilo::trayMenuPicture(), QPoint(16, 128));
     CheckBox1 = new QCheckBox(QStringLiteral("Beim Starten immer in die Taskleiste"), sheet);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(16, 272, 193, 17);
@@ -211,8 +194,9 @@ void TForm5::buildAdvancedPage() {
 
 void TForm5::buildExtrasPage() {
     QWidget* sheet = TabSheet3;
-    picture(sheet, "Image10", zendrilo::titledFrame(QStringLiteral("Updates"), QSize(327, 159)),
-            QPoint(0, 9));
+    zendrilo::pictureLabel(sheet, "Image10",
+                           zendrilo::titledFrame(QStringLiteral("Updates"), QSize(327, 159)),
+                           QPoint(0, 9));
     wrappedLabel(sheet, "Label11",
                  QStringLiteral("Falls Sie nach neuen Updates für Zendrilo suchen, klicken Sie "
                                 "hier. (Internetverbindung nötig)"),
@@ -226,7 +210,7 @@ void TForm5::buildExtrasPage() {
     Animate1->setStopFrame(8);
     Animate1->hide();
 
-    label(sheet, "Label12", QStringLiteral("Nach Updates suchen"), QPoint(16, 141));
+    zendrilo::textLabel(sheet, "Label12", QStringLiteral("Nach Updates suchen"), QPoint(16, 141));
     QLabel* windowTextArrow = arrow(sheet, "Label13", QPoint(168, 140));
     QPalette palette = windowTextArrow->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
@@ -236,8 +220,9 @@ void TForm5::buildExtrasPage() {
     ImageButton8 = button(sheet, "ImageButton8", QStringLiteral("Suchen"), QRect(247, 138, 73, 21),
                           &TForm5::ImageButton8Click);
 
-    picture(sheet, "Image11", zendrilo::titledFrame(QStringLiteral("Hilfe"), QSize(327, 135)),
-            QPoint(0, 178));
+    zendrilo::pictureLabel(sheet, "Image11",
+                           zendrilo::titledFrame(QStringLiteral("Hilfe"), QSize(327, 135)),
+                           QPoint(0, 178));
     symbolPicture(sheet, "Image5", zendrilo::Symbol::HelpBook, QRect(24, 200, 32, 32));
     wrappedLabel(sheet, "Label15",
                  QStringLiteral("Falls Ihnen irgendwann einmal ein Fehler begegnet, und Sie nicht "
@@ -255,18 +240,10 @@ TImageButton* TForm5::button(QWidget* parent, const char* name, const QString& c
                              void (TForm5::*handler)()) {
     const zendrilo::ButtonPictures pictures =
         zendrilo::sideButtonPictures(caption, std::nullopt, place.size());
-    auto* imageButton = new TImageButton(parent);
-    imageButton->setObjectName(QLatin1String(name));
-    imageButton->move(place.topLeft());
-    imageButton->setBitmapOver(pictures.over.toImage());
-    imageButton->setBitmapDown(pictures.down.toImage());
-    imageButton->setBitmapUp(pictures.up.toImage());
-    imageButton->setBitmapDisabled(fadedPicture(pictures.normal.toImage()));
-    imageButton->setBitmap(pictures.normal.toImage());
-    imageButton->OnClick = [this, handler](QObject*) {
-        guarded([this, handler] { (this->*handler)(); });
-    };
-    return imageButton;
+    auto* button = zendrilo::imageButton(parent, name, place.topLeft(), pictures,
+                                         [this, handler] { (this->*handler)(); });
+    button->setBitmapDisabled(fadedPicture(pictures.normal.toImage()));
+    return button;
 }
 
 void TForm5::FormCreate(const QString& trayCopy) {

@@ -2,6 +2,7 @@
 
 #include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
+#include "controls/formparts.h"
 #include "platform/errorbox.h"
 #include "platform/timers.h"
 #include "resources/artwork.h"
@@ -34,14 +35,8 @@ TForm3::TForm3(QWidget* mainWindow)
 
     const zendrilo::ButtonPictures pictures =
         zendrilo::sideButtonPictures(QStringLiteral("OK"), std::nullopt, QSize(73, 21));
-    ImageButton1 = new TImageButton(this);
-    ImageButton1->setObjectName(QStringLiteral("ImageButton1"));
-    ImageButton1->move(253, 205);
-    ImageButton1->setBitmapOver(pictures.over.toImage());
-    ImageButton1->setBitmapDown(pictures.down.toImage());
-    ImageButton1->setBitmapUp(pictures.up.toImage());
-    ImageButton1->setBitmap(pictures.normal.toImage());
-    ImageButton1->OnClick = [this](QObject*) { guarded([this] { ImageButton1Click(); }); };
+    ImageButton1 = zendrilo::imageButton(this, "ImageButton1", QPoint(253, 205), pictures,
+                                         [this] { ImageButton1Click(); });
 
     // Runs from creation to exit, hidden or not.
     Timer1 = new QTimer(this);

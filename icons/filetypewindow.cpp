@@ -1,6 +1,7 @@
 #include "icons/filetypewindow.h"
 
 #include "controls/buttoncomps.h"
+#include "controls/formparts.h"
 #include "icons/filtertext.h"
 #include "platform/errorbox.h"
 #include "platform/filedialog.h"
@@ -11,14 +12,6 @@
 #include <limits>
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
 
 QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry) {
     auto* edit = new QLineEdit(parent);
@@ -33,15 +26,8 @@ TImageButton* button(QWidget* parent, const char* name, const QString& caption, 
                      std::function<void()> command) {
     const zendrilo::ButtonPictures pictures =
         zendrilo::sideButtonPictures(caption, std::nullopt, QSize(73, 21));
-    auto* button = new TImageButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->move(at);
-    button->setBitmapOver(pictures.over.toImage());
-    button->setBitmapDown(pictures.down.toImage());
-    button->setBitmapUp(pictures.up.toImage());
-    button->setBitmap(pictures.normal.toImage());
+    auto* button = zendrilo::imageButton(parent, name, at, pictures, std::move(command));
     button->setShowHint(true);
-    button->OnClick = [command](QObject*) { zendrilo::guarded(command); };
     return button;
 }
 
@@ -62,8 +48,8 @@ TForm4::TForm4(QWidget* mainWindow, zendrilo::FileDialog* openDialog)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setGeometry(8, 8, 321, 65);
-    Label2 = label(this, "Label2", QStringLiteral("Bezeichnung"), QPoint(8, 80));
-    Label3 = label(this, "Label3", QStringLiteral("Dateiendung"), QPoint(176, 80));
+    Label2 = zendrilo::textLabel(this, "Label2", QStringLiteral("Bezeichnung"), QPoint(8, 80));
+    Label3 = zendrilo::textLabel(this, "Label3", QStringLiteral("Dateiendung"), QPoint(176, 80));
     // Created in tab order; the buttons never take the focus.
     Edit1 = edit(this, "Edit1", QRect(8, 96, 153, 21));
     Edit2 = edit(this, "Edit2", QRect(176, 96, 153, 21));

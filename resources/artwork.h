@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/buttonpictures.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -62,9 +64,6 @@ QList<QRgb> standardPalette();
 QIcon menuGlyph(Symbol symbol);
 
 // The four pictures of an image button. "up" is the same picture as "over".
-struct ButtonPictures {
-    QPixmap normal, over, down, up;
-};
 ButtonPictures sideButtonPictures(const QString& caption, std::optional<Symbol> symbol, QSize size);
 
 // What a side button shows: its caption, its symbol if any, and its size.

@@ -1,6 +1,7 @@
 #include "settings/gridlinewindow.h"
 
 #include "controls/buttoncomps.h"
+#include "controls/formparts.h"
 #include "platform/errorbox.h"
 #include "resources/artwork.h"
 #include "settings/gridlook.h"
@@ -48,16 +49,8 @@ TForm6::TForm6(QWidget* mainWindow, std::function<void(int width)> setLineWidth)
 
     const zendrilo::ButtonPictures pictures =
         zendrilo::sideButtonPictures(QStringLiteral("OK"), std::nullopt, QSize(73, 21));
-    ImageButton1 = new TImageButton(this);
-    ImageButton1->setObjectName(QStringLiteral("ImageButton1"));
-    ImageButton1->move(128, 112);
-    ImageButton1->setBitmapOver(pictures.over.toImage());
-    ImageButton1->setBitmapDown(pictures.down.toImage());
-    ImageButton1->setBitmapUp(pictures.up.toImage());
-    ImageButton1->setBitmap(pictures.normal.toImage());
-    ImageButton1->OnClick = [this](QObject*) {
-        zendrilo::guarded([this] { ImageButton1Click(); });
-    };
+    ImageButton1 = zendrilo::imageButton(this, "ImageButton1", QPoint(128, 112), pictures,
+                                         [this] { ImageButton1Click(); });
 }
 
 void TForm6::EditgridChange() {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "controls/buttonpictures.h"
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QWidget;
+class TImageButton;
+
+namespace zendrilo {
+
+// The pieces every window's layout is made of.
+
+// A picture at its own size.
+QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at);
+// A one-line text that sizes itself to its text.
+QLabel* textLabel(QWidget* parent, const char* name, const QString& text, QPoint at);
+// An image button showing these pictures; a click runs command through the
+// handler guard.
+TImageButton* imageButton(QWidget* parent, const char* name, QPoint at,
+                          const ButtonPictures& pictures, std::function<void()> command);
+
+} // namespace zendrilo
