@@ -1,6 +1,6 @@
 #include "engine/extractionrun.h"
-#include "engine/icondecode.h"
 #include "engine/icofile.h"
+#include "engine/icondecode.h"
 #include "fixtures/iconfixtures.h"
 
 #include <QDateTime>
