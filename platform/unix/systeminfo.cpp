@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/utsname.h>
@@ -95,8 +96,10 @@ QString windowsDirectory() {
 QString systemDirectory() {
     if (const auto& handler = handlerSlot())
         return handler().systemDirectory;
+    // A function no sanitizer or preloaded library stands in for, so the
+    // address really lies in the C library.
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&uname), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &info) == 0 || !info.dli_fname)
         return {};
     char* resolved = realpath(info.dli_fname, nullptr);
     QString path = QFile::decodeName(resolved ? resolved : info.dli_fname);
