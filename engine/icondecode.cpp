@@ -49,16 +49,24 @@ void setMonoRow(QImage& image, int y, const uchar* source) {
         row[bytes - 1] &= uchar(0xFF << (8 - width % 8));
 }
 
+// A pixel's bit in a Format_Mono row, leftmost pixel in the top bit. Bit by
+// bit on the row: QImage's per-pixel calls cost most of a decode.
+constexpr uchar monoBit(int x) {
+    return uchar(0x80 >> (x & 7));
+}
+
 // Makes colour and mask agree: a masked pixel has alpha 0 (its RGB kept), and
 // a pixel without any alpha is masked.
 void reconcile(QImage& colour, QImage& mask) {
+    const int width = colour.width();
     for (int y = 0; y < colour.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(colour.scanLine(y));
-        for (int x = 0; x < colour.width(); ++x) {
-            if (mask.pixelIndex(x, y))
+        uchar* bits = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (bits[x >> 3] & monoBit(x))
                 row[x] &= 0x00FFFFFF;
             else if (qAlpha(row[x]) == 0)
-                mask.setPixel(x, y, 1);
+                bits[x >> 3] |= monoBit(x);
         }
     }
 }
@@ -211,8 +219,10 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
             if (hasAnd)
                 setMonoRow(image.mask, y, andRow(y));
             const uchar* row = xorRow(y);
+            uchar* bits = image.mask.scanLine(h + y);
             for (int x = 0; x < w; ++x)
-                image.mask.setPixel(x, h + y, white(row[x / 8] >> (7 - x % 8) & 1) ? 1 : 0);
+                if (white(row[x / 8] >> (7 - x % 8) & 1))
+                    bits[x >> 3] |= monoBit(x);
         }
         return image;
     }
@@ -224,10 +234,18 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
     const Channel red(layout->masks[0]), green(layout->masks[1]), blue(layout->masks[2]),
         alpha(layout->masks[3]);
     bool anyAlpha = false;
+    // The usual 32-bit layout, bytes B, G, R, A, is ARGB32 as it stands.
+    const bool plainArgb =
+        layout->bits == 32 &&
+        layout->masks == std::array<quint32, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     for (int y = 0; y < h; ++y) {
         const uchar* row = xorRow(y);
         auto* out = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; plainArgb && x < w; ++x) {
+            out[x] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+            anyAlpha = anyAlpha || row[4 * x + 3] != 0;
+        }
+        for (int x = 0; !plainArgb && x < w; ++x) {
             switch (layout->bits) {
             case 1:
                 out[x] = palette[row[x / 8] >> (7 - x % 8) & 1];
@@ -309,9 +327,10 @@ QImage scaledMask(const QImage& mask, int width, int height) {
     QImage out = newMask(width, height);
     for (int y = 0; y < height; ++y) {
         const uchar* row = grey.constScanLine(y);
+        uchar* bits = out.scanLine(y);
         for (int x = 0; x < width; ++x)
             if (row[x] >= 128)
-                out.setPixel(x, y, 1);
+                bits[x >> 3] |= monoBit(x);
     }
     return out;
 }
