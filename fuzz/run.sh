@@ -31,8 +31,10 @@ for target in "${targets[@]}"; do
     scratch=build/asan/fuzz-corpus/$name
     mkdir -p "$scratch"
     echo "== $target: ${per_target}s"
+    # libpng reports every broken chunk on stderr itself; those lines are
+    # expected here and would bury the fuzzer's own report.
     build/asan/fuzz/"$target" -seed=1 -max_total_time="$per_target" -timeout=10 \
         -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix=build/asan/crashes/"$target"- \
-        "$scratch" fuzz/corpus/"$name"
+        "$scratch" fuzz/corpus/"$name" 2>&1 | { grep -v '^libpng error: ' || true; }
 done
