@@ -12,7 +12,6 @@ namespace {
 constexpr int fileHeaderSize = 6;
 constexpr int directoryEntrySize = 16;
 constexpr int imageOffset = fileHeaderSize + directoryEntrySize; // 22
-constexpr int infoHeaderSize = 40;
 constexpr int colourTableSize = 16 * 4;
 
 class ByteWriter {
@@ -34,12 +33,43 @@ private:
     uchar* out_;
 };
 
-// Row sizes in bytes: every row fills whole 32-bit words.
-qsizetype rowSize(int width, int bitsPerPixel) {
+} // namespace
+
+qsizetype iconRowSize(int width, int bitsPerPixel) {
     return (qsizetype(width) * bitsPerPixel + 31) / 32 * 4;
 }
 
-} // namespace
+void writeIconInfoHeader(uchar* out, int width, int height, int bitsPerPixel, quint32 colourBytes,
+                         quint32 coloursUsed) {
+    ByteWriter header(reinterpret_cast<char*>(out));
+    header.u32(iconInfoHeaderSize);
+    header.u32(quint32(width));
+    header.u32(quint32(2 * height)); // colour rows and mask rows together
+    header.u16(1);
+    header.u16(quint16(bitsPerPixel));
+    header.u32(0); // uncompressed
+    header.u32(colourBytes);
+    header.u32(0);
+    header.u32(0);
+    header.u32(coloursUsed);
+    header.u32(0);
+}
+
+void writeMaskRows(uchar* out, const QImage& mask, int width, int height) {
+    const qsizetype stride = iconRowSize(width, 1);
+    const int maskW = qMin(width, mask.width());
+    for (int y = 0; y < height; ++y) {
+        const int sourceRow = height - 1 - y;
+        if (sourceRow >= mask.height())
+            continue;
+        const uchar* line = mask.constScanLine(sourceRow);
+        uchar* row = out + y * stride;
+        for (int x = 0; x < maskW; ++x) {
+            if (line[x >> 3] & (0x80 >> (x & 7)))
+                row[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+}
 
 QByteArray iconFileImage(const Icon& icon) {
     if (!icon.hasColour())
@@ -54,11 +84,11 @@ QByteArray iconFileImage(const Icon& icon) {
                             : icon.mask.convertToFormat(QImage::Format_Mono);
     const int w = colour.width();
     const int h = colour.height();
-    const qsizetype r4 = rowSize(w, 4);
-    const qsizetype r1 = rowSize(w, 1);
+    const qsizetype r4 = iconRowSize(w, 4);
+    const qsizetype r1 = iconRowSize(w, 1);
     const qsizetype colourBits = r4 * h;
     const qsizetype maskBits = r1 * h;
-    const qsizetype imageSize = infoHeaderSize + colourTableSize + colourBits + maskBits;
+    const qsizetype imageSize = iconInfoHeaderSize + colourTableSize + colourBits + maskBits;
 
     // Zero-filled, so the padding at the end of every row is zero.
     QByteArray bytes(imageOffset + imageSize, '\0');
@@ -78,17 +108,8 @@ QByteArray iconFileImage(const Icon& icon) {
     out.u32(quint32(imageSize));
     out.u32(imageOffset);
 
-    out.u32(infoHeaderSize);
-    out.u32(quint32(w));
-    out.u32(quint32(2 * h)); // colour rows and mask rows together
-    out.u16(1);
-    out.u16(4);
-    out.u32(0); // uncompressed
-    out.u32(quint32(colourBits));
-    out.u32(0);
-    out.u32(0);
-    out.u32(16);
-    out.u32(0);
+    writeIconInfoHeader(out.here(), w, h, 4, quint32(colourBits), 16);
+    out.skip(iconInfoHeaderSize);
 
     for (QRgb c : iconPalette) {
         out.u8(quint8(qBlue(c)));
@@ -116,23 +137,7 @@ QByteArray iconFileImage(const Icon& icon) {
     }
     out.skip(colourBits);
 
-    // Mask rows bottom first, most significant bit leftmost, 1 = transparent.
-    // Rows are copied bit by bit so the padding stays zero whatever the
-    // source image holds past its width. A mask of another size counts as
-    // opaque where it has no pixel.
-    uchar* maskRows = out.here();
-    const int maskW = qMin(w, mask.width());
-    for (int y = 0; y < h; ++y) {
-        const int sourceRow = h - 1 - y;
-        if (sourceRow >= mask.height())
-            continue;
-        const uchar* line = mask.constScanLine(sourceRow);
-        uchar* row = maskRows + y * r1;
-        for (int x = 0; x < maskW; ++x) {
-            if (line[x >> 3] & (0x80 >> (x & 7)))
-                row[x >> 3] |= uchar(0x80 >> (x & 7));
-        }
-    }
+    writeMaskRows(out.here(), mask, w, h);
     return bytes;
 }
 

@@ -12,4 +12,19 @@ namespace zendrilo {
 // "Bitmap image is not valid" for a black-and-white icon (no colour image).
 QByteArray iconFileImage(const Icon& icon);
 
+// The parts of an icon image (a DIB: info header, colour rows, AND rows)
+// that every image written here shares.
+inline constexpr int iconInfoHeaderSize = 40;
+// Bytes in one row: rows fill whole 32-bit words.
+qsizetype iconRowSize(int width, int bitsPerPixel);
+// The info header, its height doubled for the colour and the AND rows.
+void writeIconInfoHeader(uchar* out, int width, int height, int bitsPerPixel, quint32 colourBytes,
+                         quint32 coloursUsed);
+// The AND rows into zeroed out, iconRowSize(width, 1) bytes each: bottom row
+// first, leftmost pixel in the top bit, set where mask (Format_Mono,
+// 1 = transparent) is. Rows are copied bit by bit so the padding stays zero
+// whatever the mask holds past its width; a mask of another size counts as
+// opaque where it has no pixel.
+void writeMaskRows(uchar* out, const QImage& mask, int width, int height);
+
 } // namespace zendrilo

@@ -1,7 +1,7 @@
 #include "engine/originalicon.h"
 
+#include "engine/icofile.h"
 #include "engine/icondecode.h"
-#include "engine/iconpicture.h"
 
 #include <QtEndian>
 
@@ -11,7 +11,6 @@ namespace {
 
 constexpr int directoryHeaderSize = 6;
 constexpr int directoryEntrySize = 16;
-constexpr int dibHeaderSize = 40;
 
 void append16(QByteArray& bytes, quint16 value) {
     char le[2];
@@ -67,45 +66,25 @@ QByteArray iconFileFromImages(const OriginalIcon& icon) {
 }
 
 QByteArray trueColourIconImage(const Icon& icon) {
-    // A black-and-white icon has no colour image; its picture stands in, its
-    // transparent pixels masked.
-    const QImage colour = icon.hasColour() ? icon.colour : iconPicture(icon);
+    const QImage colour = icon.colour.convertToFormat(QImage::Format_ARGB32);
     const int w = colour.width();
     const int h = colour.height();
-    auto masked = [&](int x, int y) {
-        return icon.hasColour() ? icon.mask.pixelIndex(x, y) == 1 : qAlpha(colour.pixel(x, y)) == 0;
-    };
-    const int andStride = (w + 31) / 32 * 4;
-
-    QByteArray bytes;
-    bytes.reserve(dibHeaderSize + (w * 4 + andStride) * h);
-    append32(bytes, dibHeaderSize);
-    append32(bytes, quint32(w));
-    append32(bytes, quint32(2 * h));
-    append16(bytes, 1);  // planes
-    append16(bytes, 32); // bits per pixel
-    append32(bytes, 0);  // uncompressed
-    append32(bytes, quint32(w * 4 * h));
-    append32(bytes, 0);
-    append32(bytes, 0);
-    append32(bytes, 0);
-    append32(bytes, 0);
+    const qsizetype colourBytes = qsizetype(w) * 4 * h;
+    QByteArray bytes(iconInfoHeaderSize + colourBytes + iconRowSize(w, 1) * h, '\0');
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    writeIconInfoHeader(out, w, h, 32, quint32(colourBytes), 0);
+    out += iconInfoHeaderSize;
+    // BGRA rows, bottom first, alpha and RGB as held.
     for (int y = h - 1; y >= 0; --y) {
+        const auto* line = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            const QRgb pixel = colour.pixel(x, y);
-            bytes.append(char(qBlue(pixel)));
-            bytes.append(char(qGreen(pixel)));
-            bytes.append(char(qRed(pixel)));
-            bytes.append(char(qAlpha(pixel)));
+            *out++ = uchar(qBlue(line[x]));
+            *out++ = uchar(qGreen(line[x]));
+            *out++ = uchar(qRed(line[x]));
+            *out++ = uchar(qAlpha(line[x]));
         }
     }
-    for (int y = h - 1; y >= 0; --y) {
-        QByteArray row(andStride, '\0');
-        for (int x = 0; x < w; ++x)
-            if (masked(x, y))
-                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-        bytes.append(row);
-    }
+    writeMaskRows(out, icon.mask, w, h);
     return bytes;
 }
 

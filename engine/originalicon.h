@@ -33,8 +33,9 @@ OriginalIcon originalIcon(ExtractionRun& run, quint16 index);
 // 4 GiB.
 QByteArray iconFileFromImages(const OriginalIcon& icon);
 
-// A 32-bit DIB icon image of an icon: header with doubled height, BGRA rows
-// with the icon's alpha and RGB as held, AND rows from its mask.
+// A 32-bit DIB icon image of an icon with a colour image (an icon made from
+// a picture always has one): header with doubled height, BGRA rows with the
+// icon's alpha and RGB as held, AND rows from its mask.
 QByteArray trueColourIconImage(const Icon& icon);
 
 // What the full-fidelity commands write for one icon: its stored images; for
