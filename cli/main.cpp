@@ -13,7 +13,6 @@
 #include "platform/filewrite.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,7 +95,7 @@ QString shown(const QByteArray& path) {
 
 QString noIconsMessage(const QByteArray& file, const ExtractionRun& run) {
     if (!run.openError().isEmpty()) {
-        if (!QFileInfo::exists(shown(file)) && ::access(file.constData(), F_OK) != 0)
+        if (::access(file.constData(), F_OK) != 0)
             return shown(file) + ": no such file";
         return shown(file) + ": cannot be read: " + run.openError();
     }
@@ -188,9 +187,10 @@ QJsonArray storedImagesJson(const OriginalIcon& original) {
 // icons is never held as one document.
 int list(const QByteArray& file, bool json) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
+    const QString name = shown(file);
     int listed = 0;
     const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
-        const QString caption = iconCaption(shown(file), index);
+        const QString caption = iconCaption(name, index);
         const IconSource& source = icon.source;
         if (json) {
             QJsonObject object{
