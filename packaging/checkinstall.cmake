@@ -35,27 +35,20 @@ foreach(picture ${pictures})
     endif()
 endforeach()
 
-find_program(desktop_validate desktop-file-validate)
-if(desktop_validate)
-    execute_process(COMMAND ${desktop_validate} ${PREFIX}/share/applications/${APP_ID}.desktop
-                    RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "desktop-file-validate refuses the .desktop entry")
+# Runs a validator on an installed file when the validator is installed.
+function(validate tool file)
+    find_program(program ${tool} NO_CACHE)
+    if(NOT program)
+        message(STATUS "${tool} not installed: ${file} not validated")
+        return()
     endif()
-else()
-    message(STATUS "desktop-file-validate not installed: entry not validated")
-endif()
-find_program(appstreamcli appstreamcli)
-if(appstreamcli)
-    execute_process(COMMAND ${appstreamcli} validate --no-net
-                            ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml
-                    RESULT_VARIABLE status)
+    execute_process(COMMAND ${program} ${ARGN} ${PREFIX}/${file} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "appstreamcli refuses the metainfo file")
+        message(FATAL_ERROR "${tool} refuses ${file}")
     endif()
-else()
-    message(STATUS "appstreamcli not installed: metainfo not validated")
-endif()
+endfunction()
+validate(desktop-file-validate share/applications/${APP_ID}.desktop)
+validate(appstreamcli share/metainfo/${APP_ID}.metainfo.xml validate --no-net)
 
 execute_process(COMMAND ${PREFIX}/bin/zendrilo-cli --version OUTPUT_VARIABLE version
                 RESULT_VARIABLE status)
