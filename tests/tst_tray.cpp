@@ -5,6 +5,7 @@
 #include "controls/secondarywindow.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
+#include "fixtures/realdisplay.h"
 #include "platform/errorbox.h"
 #include "platform/trayicon.h"
 #include "settings/settingsstore.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -374,34 +374,6 @@ private:
 
 namespace {
 
-// Child processes that are ended, however the test leaves.
-struct Processes {
-    QList<QProcess*> list;
-    QProcess* start(const QString& program, const QStringList& arguments,
-                    const QProcessEnvironment& environment) {
-        auto* process = new QProcess;
-        process->setProcessEnvironment(environment);
-        // Also when the test itself crashes.
-        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        process->start(program, arguments);
-        list.append(process);
-        return process;
-    }
-    ~Processes() {
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            QProcess* process = *it;
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(2000)) {
-                    process->kill();
-                    process->waitForFinished(2000);
-                }
-            }
-            delete process;
-        }
-    }
-};
-
 // A plain X connection to look at the windows of the test's own server.
 class XDisplay {
 public:
@@ -420,14 +392,6 @@ public:
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return atom;
-    }
-
-    xcb_window_t selectionOwner(const char* selection) const {
-        auto* reply = xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
-        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-        free(reply);
-        return owner;
     }
 
     QList<xcb_window_t> children(xcb_window_t window) const {
@@ -536,7 +500,6 @@ private:
             type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
         xcb_send_event(connection_, 0, window, mask, reinterpret_cast<const char*>(&event));
         xcb_flush(connection_);
-        QTest::qWait(50);
     }
 
     xcb_connection_t* connection_;
@@ -545,40 +508,21 @@ private:
 } // namespace
 
 void TrayTest::realNotificationArea() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (xvfb.isEmpty() || trayer.isEmpty())
-        QSKIP("Xvfb or trayer is not installed (Debian packages xvfb, trayer)");
     const QString program = QStringLiteral(ZENDRILO_BINARY_DIR "/app/Zendrilo");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-
-    Processes processes;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Xvfb picks a free display and names it on its output.
-    QProcess* server = processes.start(
-        xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, environment);
-    QByteArray number;
-    while (!number.contains('\n') && server->waitForReadyRead(5000))
-        number += server->readAllStandardOutput();
-    if (number.trimmed().isEmpty())
-        QSKIP(qPrintable("Xvfb did not start: " + server->readAllStandardError()));
-    const QByteArray display = ':' + number.trimmed();
-    XDisplay x(display);
-    if (!x.ok())
-        QSKIP("No connection to the Xvfb display");
-
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    QProcess* panel = processes.start(
-        trayer, {"--edge", "bottom", "--align", "right", "--height", "24"}, environment);
-    if (!QTest::qWaitFor([&x] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != 0; }, 5000))
-        QSKIP(qPrintable("trayer did not open a notification area: " +
-                         panel->readAllStandardError()));
+    fixtures::RealDisplay display;
+    ZENDRILO_NEED_STARTED(display.startServer(QSize(800, 600)));
+    ZENDRILO_NEED_STARTED(display.startPanel());
+    XDisplay x(display.name());
+    QVERIFY(x.ok());
 
     WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess* zendrilo = processes.start(program, {}, environment);
-    QVERIFY(zendrilo->waitForStarted(5000));
-    const qint64 pid = zendrilo->processId();
+    QProcess zendrilo; // ended before the display goes
+    zendrilo.setProcessEnvironment(display.environment());
+    zendrilo.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    zendrilo.start(program, {});
+    QVERIFY(zendrilo.waitForStarted(20000));
+    const qint64 pid = zendrilo.processId();
 
     // The icon sits in the panel, and the main window is gone from the screen.
     xcb_window_t icon = XCB_WINDOW_NONE;
@@ -593,11 +537,13 @@ void TrayTest::realNotificationArea() {
         }
         return icon != XCB_WINDOW_NONE && mainWindow != XCB_WINDOW_NONE && !x.viewable(mainWindow);
     };
-    QVERIFY2(QTest::qWaitFor(look, 10000), "no icon in the panel, or the main window still shown");
-    QVERIFY(x.viewable(icon));
+    QVERIFY2(QTest::qWaitFor(look, 30000), "no icon in the panel, or the main window still shown");
+    // The panel embeds the icon first and maps it a moment later.
+    QVERIFY2(QTest::qWaitFor([&] { return x.viewable(icon); }, 10000),
+             "the icon in the panel is not shown");
 
     // A right click on the icon opens the menu, a new window of the program,
-    // when the button comes up.
+    // when the button comes up: nothing opens while it is down.
     const auto menuWindow = [&] {
         for (const auto& [window, top] : x.windowsOf(pid))
             if (window == top && window != mainWindow && x.viewable(window) &&
@@ -605,33 +551,35 @@ void TrayTest::realNotificationArea() {
                 return window;
         return xcb_window_t(XCB_WINDOW_NONE);
     };
+    const auto menuShown = [&] { return menuWindow() != XCB_WINDOW_NONE; };
     x.press(icon, QPoint(5, 5), 3);
-    QTest::qWait(100);
-    QCOMPARE(menuWindow(), xcb_window_t(XCB_WINDOW_NONE));
+    QVERIFY2(!QTest::qWaitFor(menuShown, 300), "the tray menu opened at the button press");
     x.release(icon, QPoint(5, 5), 3);
-    QVERIFY2(QTest::qWaitFor([&] { return menuWindow() != XCB_WINDOW_NONE; }, 5000),
-             "the tray menu did not open");
+    QVERIFY2(QTest::qWaitFor(menuShown, 10000), "the tray menu did not open");
 
-    // Its first item, "Zendrilo starten", shows the main window.
+    // Its first item, "Zendrilo starten", shows the main window and closes
+    // the menu.
     xcb_window_t menu = menuWindow();
     x.click(menu, QPoint(x.geometry(menu).width() / 2, 12), 1);
-    QVERIFY2(QTest::qWaitFor([&] { return x.viewable(mainWindow); }, 5000),
+    QVERIFY2(QTest::qWaitFor([&] { return x.viewable(mainWindow); }, 10000),
              "the main window did not come back");
+    QVERIFY2(QTest::qWaitFor([&] { return !menuShown(); }, 10000), "the tray menu stayed open");
 
     // Its last item, "Beenden", ends the program.
     x.click(icon, QPoint(5, 5), 3);
-    QVERIFY(QTest::qWaitFor([&] { return menuWindow() != XCB_WINDOW_NONE; }, 5000));
+    QVERIFY2(QTest::qWaitFor(menuShown, 10000), "the tray menu did not open again");
     menu = menuWindow();
     x.click(menu, QPoint(x.geometry(menu).width() / 2, x.geometry(menu).height() - 12), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(zendrilo->state(), QProcess::NotRunning, 10000);
-    QCOMPARE(zendrilo->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(zendrilo->exitCode(), 0);
+    QVERIFY2(zendrilo.waitForFinished(20000), "the program did not end");
+    QCOMPARE(zendrilo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zendrilo.exitCode(), 0);
 }
 
 #else
 
 void TrayTest::realNotificationArea() {
-    QSKIP("Built without the X connection library (Debian package libxcb1-dev)");
+    ZENDRILO_NEED_STARTED(
+        QStringLiteral("built without the X connection library (Debian package libxcb1-dev)"));
 }
 
 #endif

@@ -1,103 +1,82 @@
 // The windows as a real window manager sees them: Xvfb with openbox, both
-// started here. Skips, saying why, when either can't start.
+// started here. Skips, saying why, when either can't start; fails instead
+// in the test command, which installs both.
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/windowset.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/optionswindow.h"
+#include "fixtures/realdisplay.h"
 #include "platform/errorbox.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace zendrilo;
 
 namespace {
 
-pid_t startProgram(const std::vector<const char*>& args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        execvp(args[0], const_cast<char* const*>(args.data()));
-        _exit(127);
-    }
-    return pid;
-}
-
-// Starts Xvfb on a free display and openbox on it. Empty when all went
-// well, else why not.
-QString startDisplay(std::vector<pid_t>& started) {
-    bool serving = false;
-    for (int attempt = 0; attempt < 5 && !serving; ++attempt) {
-        const int number = 300 + (getpid() * 7 + attempt * 97) % 600;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        const std::string display = ":" + std::to_string(number);
-        const pid_t server = startProgram(
-            {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr});
-        if (server < 0)
-            return QStringLiteral("Xvfb did not start");
-        started.push_back(server);
-        for (int tries = 0; tries < 100 && !serving; ++tries) {
-            usleep(50000);
-            serving = QFile::exists(socket);
-            if (waitpid(server, nullptr, WNOHANG) == server) {
-                started.pop_back();
-                break;
-            }
-        }
-        if (serving)
-            qputenv("DISPLAY", QByteArray::fromStdString(display));
-    }
-    if (!serving)
-        return QStringLiteral("Xvfb did not start (is it installed?)");
-    // openbox names itself on the root window once it manages the screen.
-    // Started this early it now and then gives up at once; it gets three tries.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const pid_t manager = startProgram({"openbox", "--sm-disable", nullptr});
-        if (manager < 0)
-            return QStringLiteral("openbox did not start");
-        started.push_back(manager);
-        for (int tries = 0; tries < 100; ++tries) {
-            QProcess xprop;
-            xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            if (xprop.waitForFinished(2000) && xprop.readAll().contains("window id"))
-                return {};
-            int status = 0;
-            if (waitpid(manager, &status, WNOHANG) == manager) {
-                started.pop_back();
-                break;
-            }
-            usleep(50000);
-        }
-    }
-    return QStringLiteral("openbox did not take the screen");
-}
-
 // One property of a window as xprop prints it, after the "=".
 QString windowProperty(const QWindow* window, const char* name) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {"-id", QString::number(window->winId()), name});
-    if (!xprop.waitForFinished(5000))
+    if (!xprop.waitForFinished(20000))
         return {};
     const QString text = QString::fromLatin1(xprop.readAll()).trimmed();
     return text.contains(QLatin1Char('=')) ? text.section(QLatin1Char('='), 1).trimmed()
                                            : text.section(QLatin1Char(':'), 1).trimmed();
 }
 
-QString skipReason;
+// Why the display could not be had; empty when it runs.
+QString whyNoDisplay;
+
+// What differs from the expected: the property must hold each text in
+// "has" and none in "lacks".
+QStringList differences(const QWindow* window, const char* property, const QStringList& has,
+                        const QStringList& lacks = {}) {
+    const QString value = windowProperty(window, property);
+    QStringList found;
+    for (const QString& text : has)
+        if (!value.contains(text))
+            found.append(QStringLiteral("%1 lacks %2: %3").arg(property, text, value));
+    for (const QString& text : lacks)
+        if (value.contains(text))
+            found.append(QStringLiteral("%1 has %2: %3").arg(property, text, value));
+    return found;
+}
+
+// Asks the window manager to close a window, as its close box does.
+bool askToClose(const QWidget* window) {
+    QProcess wmctrl;
+    wmctrl.start(QStringLiteral("wmctrl"), {"-i", "-c", QString::number(window->winId())});
+    return wmctrl.waitForFinished(20000) && wmctrl.exitStatus() == QProcess::NormalExit &&
+           wmctrl.exitCode() == 0;
+}
+
+// Notes the first close request from the window manager, and whether the
+// window was still shown when it came.
+struct CloseWatch : QObject {
+    bool seen = false;
+    bool stillShown = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->spontaneous() && !seen) {
+            seen = true;
+            stillShown = static_cast<QWidget*>(watched)->isVisible();
+        }
+        return false;
+    }
+};
+
+QString missingTool(const QString& program, const char* package) {
+    if (!QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    return QStringLiteral("%1 is not installed (Debian package %2)").arg(program, package);
+}
 
 } // namespace
 
@@ -106,15 +85,15 @@ class WindowManagerTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!skipReason.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("needs Xvfb and openbox: ") + skipReason));
+        ZENDRILO_NEED_STARTED(whyNoDisplay);
+        ZENDRILO_NEED_STARTED(missingTool(QStringLiteral("xprop"), "x11-utils"));
         setErrorBoxDouble([](const QString&) {});
         initialiseApplication(*qApp);
         createWindows();
-        QVERIFY(QTest::qWaitForWindowExposed(windows().Form1));
+        QVERIFY(QTest::qWaitForWindowExposed(windows().Form1, 20000));
     }
     void cleanupTestCase() {
-        if (skipReason.isEmpty())
+        if (windows().Form1)
             destroyWindows();
     }
 
@@ -131,57 +110,59 @@ private slots:
                                            : static_cast<QWidget*>(windows().Form5);
         if (shown != windows().Form1)
             windows().Form5->openWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QVERIFY(QTest::qWaitForWindowExposed(shown, 20000));
         const QPoint firstShown = shown->geometry().topLeft();
-        QTRY_VERIFY(shown->frameGeometry() != shown->geometry());
-        QTest::qWait(200);
-        const QRect frame = shown->frameGeometry();
         const QRect screen = shown->screen()->geometry();
-        QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 1,
-                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                .arg(frame.x())
-                                .arg(frame.y())
-                                .arg(frame.width())
-                                .arg(frame.height())));
-        QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
+        // The frame comes with the window manager's reply, a moment later.
+        const auto centred = [shown, screen] {
+            const QRect frame = shown->frameGeometry();
+            return frame != shown->geometry() &&
+                   qAbs(frame.center().x() - screen.center().x()) <= 1 &&
+                   qAbs(frame.center().y() - screen.center().y()) <= 1;
+        };
+        if (!QTest::qWaitFor(centred, 10000)) {
+            const QRect frame = shown->frameGeometry();
+            QFAIL(qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                 .arg(frame.x())
+                                 .arg(frame.y())
+                                 .arg(frame.width())
+                                 .arg(frame.height())));
+        }
         // No jump: the place it mapped at is where it stays.
         QCOMPARE(shown->geometry().topLeft(), firstShown);
         if (shown != windows().Form1)
             windows().Form5->closeWindow();
     }
 
-    // What the window manager is told, and what it then allows.
+    // What the window manager is told, and what it then allows. The manager
+    // writes its part once it has taken the window.
     void hints() {
         SecondaryWindow* options = windows().Form5;
         options->openWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(options));
+        QVERIFY(QTest::qWaitForWindowExposed(options, 20000));
         const QWindow* main = windows().Form1->windowHandle();
         const QWindow* dialog = options->windowHandle();
-        QTRY_VERIFY(!windowProperty(dialog, "_NET_WM_ALLOWED_ACTIONS").isEmpty());
 
         QVERIFY(windowProperty(main, "WM_TRANSIENT_FOR").contains("not found"));
-        QVERIFY(
-            windowProperty(main, "_NET_WM_WINDOW_TYPE").startsWith("_NET_WM_WINDOW_TYPE_NORMAL"));
-        const QString mainActions = windowProperty(main, "_NET_WM_ALLOWED_ACTIONS");
-        QVERIFY(mainActions.contains("_NET_WM_ACTION_MINIMIZE"));
-        QVERIFY(mainActions.contains("_NET_WM_ACTION_CLOSE"));
-        QVERIFY(!mainActions.contains("MAXIMIZE"));
-        QVERIFY(!mainActions.contains("_NET_WM_ACTION_RESIZE"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            differences(main, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"}) +
+                differences(main, "_NET_WM_ALLOWED_ACTIONS",
+                            {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"},
+                            {"MAXIMIZE", "_NET_WM_ACTION_RESIZE"}),
+            QStringList(), 10000);
 
         QCOMPARE(windowProperty(dialog, "WM_TRANSIENT_FOR")
                      .section(QLatin1Char('#'), 1)
                      .trimmed()
                      .toULongLong(nullptr, 16),
                  quint64(main->winId()));
-        QVERIFY(
-            windowProperty(dialog, "_NET_WM_WINDOW_TYPE").startsWith("_NET_WM_WINDOW_TYPE_DIALOG"));
-        const QString state = windowProperty(dialog, "_NET_WM_STATE");
-        QVERIFY(state.contains("_NET_WM_STATE_MODAL"));
-        QVERIFY(state.contains("_NET_WM_STATE_SKIP_TASKBAR"));
-        const QString actions = windowProperty(dialog, "_NET_WM_ALLOWED_ACTIONS");
-        QVERIFY(actions.contains("_NET_WM_ACTION_CLOSE"));
-        QVERIFY(!actions.contains("MAXIMIZE"));
-        QVERIFY(!actions.contains("_NET_WM_ACTION_RESIZE"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            differences(dialog, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"}) +
+                differences(dialog, "_NET_WM_STATE",
+                            {"_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR"}) +
+                differences(dialog, "_NET_WM_ALLOWED_ACTIONS", {"_NET_WM_ACTION_CLOSE"},
+                            {"MAXIMIZE", "_NET_WM_ACTION_RESIZE"}),
+            QStringList(), 10000);
         options->closeWindow();
     }
 
@@ -189,40 +170,38 @@ private slots:
     // secondary window is open does nothing; to the secondary one it closes
     // that one.
     void closeBoxThroughWindowManager() {
+        ZENDRILO_NEED_STARTED(missingTool(QStringLiteral("wmctrl"), "wmctrl"));
         SecondaryWindow* options = windows().Form5;
         options->openWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(options));
-        const auto close = [](const QWidget* window) {
-            return QProcess::execute(QStringLiteral("wmctrl"),
-                                     {"-i", "-c", QString::number(window->winId())});
-        };
-        if (close(windows().Form1) != 0)
-            QSKIP("needs wmctrl");
-        QTest::qWait(300);
-        QVERIFY(windows().Form1->isVisible());
-        QVERIFY(options->isVisible());
-        QCOMPARE(close(options), 0);
-        QTRY_VERIFY(!options->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(options, 20000));
+        // The manager passes both requests on in the order they came, so
+        // once the second has reached its window the first has been handled.
+        CloseWatch watch;
+        options->installEventFilter(&watch);
+        QVERIFY(askToClose(windows().Form1));
+        QVERIFY(askToClose(options));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.seen && !options->isVisible(), 10000);
+        options->removeEventFilter(&watch);
+        QVERIFY2(watch.stillShown, "the request to the main window closed the secondary one");
         QVERIFY(windows().Form1->isVisible());
         QVERIFY(!SecondaryWindow::mainWindowBlocked(windows().Form1));
     }
 };
 
 int main(int argc, char** argv) {
-    std::vector<pid_t> started;
-    skipReason = startDisplay(started);
-    qputenv("QT_QPA_PLATFORM", skipReason.isEmpty() ? "xcb" : "offscreen");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        WindowManagerTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    for (auto it = started.rbegin(); it != started.rend(); ++it) {
-        kill(*it, SIGTERM);
-        waitpid(*it, nullptr, 0);
-    }
-    return result;
+    // The display comes before the application, which connects to it at once.
+    fixtures::RealDisplay display;
+    whyNoDisplay = display.startServer(QSize(1280, 1024));
+    if (whyNoDisplay.isEmpty())
+        whyNoDisplay = display.startWindowManager();
+    if (whyNoDisplay.isEmpty())
+        qputenv("DISPLAY", display.name());
+    else
+        whyNoDisplay.prepend(QStringLiteral("needs Xvfb and openbox: "));
+    qputenv("QT_QPA_PLATFORM", whyNoDisplay.isEmpty() ? "xcb" : "offscreen");
+    QApplication app(argc, argv);
+    WindowManagerTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_windowmanager.moc"
