@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -72,17 +73,50 @@ QWidget* page(QTabWidget* pages, const char* name, const QString& title) {
     return sheet;
 }
 
-// A disabled button shows its picture faded to grey.
-QImage fadedPicture(const QImage& picture) {
-    QImage faded = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < faded.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
-        for (int x = 0; x < faded.width(); ++x) {
-            const int grey = 128 + qGray(line[x]) / 2;
-            line[x] = qRgb(grey, grey, grey);
-        }
+// The pages refuse input during the update check but keep their looks:
+// texts are not etched and pictures are not faded while disabled.
+class SteadyLook : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override {
+        if (mode == QIcon::Disabled)
+            return pixmap;
+        return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
     }
-    return faded;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_EtchDisabledText || hint == SH_DitherDisabledText)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Disabled colours the same as the active ones, for every role.
+void keepColoursWhenDisabled(QPalette& palette) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colourRole = QPalette::ColorRole(role);
+        if (colourRole == QPalette::NoRole)
+            continue;
+        palette.setBrush(QPalette::Disabled, colourRole,
+                         palette.brush(QPalette::Active, colourRole));
+    }
+}
+
+void keepLooksWhenDisabled(QWidget* widget, QStyle* style) {
+    QPalette palette = widget->palette();
+    keepColoursWhenDisabled(palette);
+    widget->setPalette(palette);
+    widget->setStyle(style);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        // Children with colours of their own keep them when disabled too.
+        if (child->testAttribute(Qt::WA_SetPalette)) {
+            QPalette own = child->palette();
+            keepColoursWhenDisabled(own);
+            child->setPalette(own);
+        }
+        child->setStyle(style);
+    }
 }
 
 } // namespace
@@ -109,6 +143,9 @@ TForm5::TForm5(QWidget* mainWindow, OptionsWiring wiring)
     buildAdvancedPage();
     buildExtrasPage();
     PageControl1->setCurrentWidget(TabSheet1);
+    auto* look = new SteadyLook;
+    look->setParent(this);
+    keepLooksWhenDisabled(PageControl1, look);
 
     zendrilo::pictureLabel(this, "Image1", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 356));
     ImageButton1 = button(this, "ImageButton1", QStringLiteral("OK"), QRect(251, 368, 73, 21),
@@ -240,10 +277,9 @@ TImageButton* TForm5::button(QWidget* parent, const char* name, const QString& c
                              void (TForm5::*handler)()) {
     const zendrilo::ButtonPictures pictures =
         zendrilo::sideButtonPictures(caption, std::nullopt, place.size());
-    auto* button = zendrilo::imageButton(parent, name, place.topLeft(), pictures,
-                                         [this, handler] { (this->*handler)(); });
-    button->setBitmapDisabled(fadedPicture(pictures.normal.toImage()));
-    return button;
+    // No disabled picture: a disabled button goes on showing its current one.
+    return zendrilo::imageButton(parent, name, place.topLeft(), pictures,
+                                 [this, handler] { (this->*handler)(); });
 }
 
 void TForm5::FormCreate(const QString& trayCopy) {

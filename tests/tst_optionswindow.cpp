@@ -381,20 +381,36 @@ private slots:
                  qPrintable(QStringLiteral("%1 vs %2").arg(inkOf(arrow)).arg(inkOf(plain))));
     }
 
-    // The disabled buttons of a running check look disabled.
-    void disabledButtonsFade() {
+    // A running check refuses input but greys nothing: every page, with
+    // its texts, frames and pictures, and the buttons look as before.
+    void runningCheckKeepsItsLooks() {
         create(QString());
         form->openWindow();
-        const QImage enabled = form->ImageButton1->grab().toImage();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->PageControl1->setCurrentWidget(form->TabSheet3);
         QTest::mouseClick(form->ImageButton8, Qt::LeftButton);
+        const auto looks = [this] {
+            QList<QImage> images;
+            for (QWidget* sheet : {form->TabSheet1, form->TabSheet2, form->TabSheet3}) {
+                form->PageControl1->setCurrentWidget(sheet);
+                images.append(form->PageControl1->grab().toImage());
+            }
+            images.append(form->ImageButton1->grab().toImage());
+            return images;
+        };
+        const QList<QImage> before = looks();
         form->Timer1Timer();
-        const QImage disabled = form->ImageButton1->grab().toImage();
-        QCOMPARE(disabled.size(), enabled.size());
-        QVERIFY(disabled != enabled);
-        QCOMPARE(
-            disabled.convertToFormat(QImage::Format_Grayscale8).convertToFormat(disabled.format()),
-            disabled);
+        QCOMPARE(form->updateCheckState(), UpdateCheckState::Running);
+        QVERIFY(!form->PageControl1->isEnabled());
+        QVERIFY(!form->ImageButton1->isEnabled());
+        const QList<QImage> during = looks();
+        for (qsizetype i = 0; i < before.size(); ++i)
+            QVERIFY2(during.at(i) == before.at(i), qPrintable(QString::number(i)));
+
+        QTest::mouseClick(form->ImageButton9, Qt::LeftButton);
+        QTest::mouseClick(form->ImageButton1, Qt::LeftButton);
+        QCOMPARE(helpCalls, 0);
+        QVERIFY(form->isVisible());
     }
 
     // In the real window set: the preset comes from the main window's copy,
