@@ -1,6 +1,7 @@
 #include "dialogs/systeminforows.h"
 
 #include "platform/systeminfo.h"
+#include "platform/timeformat.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ qint32 colourCount(int bitsPerPixel, int planes) {
 }
 
 QString clockText(const QLocale& locale, const QDateTime& now) {
-    return locale.toString(now, locale.timeFormat(QLocale::LongFormat));
+    return locale.toString(now.time(), longTimeFormat(locale));
 }
 
 QString uptimeText(quint64 milliseconds) {

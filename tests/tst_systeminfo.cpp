@@ -19,6 +19,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <sys/sysinfo.h>
@@ -34,7 +35,7 @@ SystemValues bigMachine() {
     values.windowsDirectory = QStringLiteral("/");
     values.systemDirectory = QStringLiteral("/usr/lib/x86_64-linux-gnu");
     values.processor = {12, PROCESSOR_INTEL_PENTIUM};
-    // A UTC time names its zone the same way wherever the test runs.
+    // A UTC time reads the same wherever the test runs.
     values.localDateTime = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58), Qt::UTC);
     values.tickCount = 5000000000ull;
     values.screenSize = QSize(1920, 1080);
@@ -105,7 +106,7 @@ private slots:
             "Prozessor",
             "Intel Pentium",
             "Zeit",
-            "23:59:58 UTC",
+            "23:59:58",
             "Zeit seit Systemstart",
             "5000000000 ms",
             "Datum",
@@ -184,17 +185,38 @@ private slots:
         QCOMPARE(colourCount(bits, planes), count);
     }
 
+    // The long time format names no zone, whichever zone the time is in.
+    void clockNamesNoZone_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        const QDate day(2026, 7, 1);
+        const QTime time(9, 5, 7);
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("UTC") << QDateTime(day, time, Qt::UTC) << german << "09:05:07";
+        QTest::newRow("offset") << QDateTime(day, time, QTimeZone(5 * 3600 + 1800)) << german
+                                << "09:05:07";
+        QTest::newRow("12-hour") << QDateTime(day, time, QTimeZone(-4 * 3600)) << us
+                                 << "9:05:07 AM";
+    }
+    void clockNamesNoZone() {
+        QFETCH(QDateTime, now);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QCOMPARE(clockText(locale, now), text);
+    }
+
     // The clock text is kept within a second; a new second or other
     // formats make a new one.
     void refreshClock() {
         SystemInfoRefresh refresh;
-        QCOMPARE(refresh.clock(german), QString("23:59:58 UTC"));
+        QCOMPARE(refresh.clock(german), QString("23:59:58"));
         values.localDateTime = values.localDateTime.addMSecs(999);
-        QCOMPARE(refresh.clock(german), QString("23:59:58 UTC"));
+        QCOMPARE(refresh.clock(german), QString("23:59:58"));
         values.localDateTime = values.localDateTime.addMSecs(1);
-        QCOMPARE(refresh.clock(german), QString("23:59:59 UTC"));
+        QCOMPARE(refresh.clock(german), QString("23:59:59"));
         QCOMPARE(refresh.clock(QLocale(QLocale::English, QLocale::UnitedStates)),
-                 QString("11:59:59 PM UTC"));
+                 QString("11:59:59 PM"));
         QCOMPARE(refresh.uptime(), QString("5000000000 ms"));
     }
 
@@ -208,7 +230,7 @@ private slots:
         values.tickCount = 7;
         values.localDateTime = values.localDateTime.addSecs(1);
         QTRY_COMPARE(window.StringGrid1->text(1, uptimeRow), QString("7 ms"));
-        QTRY_COMPARE(window.StringGrid1->text(1, clockRow), QString("23:59:59 UTC"));
+        QTRY_COMPARE(window.StringGrid1->text(1, clockRow), QString("23:59:59"));
         QVERIFY(window.isHidden());
         for (int row = 0; row < systemInfoRowCount; ++row) {
             QVERIFY(window.StringGrid1->text(0, row).isEmpty());
@@ -236,8 +258,8 @@ private slots:
         values.tickCount += 3000;
         QTRY_COMPARE(grid->text(1, uptimeRow), QString("5000003000 ms"));
         QStringList ticked = column(grid, 1);
-        QCOMPARE(firstValues[clockRow], QString("23:59:58 UTC"));
-        QCOMPARE(ticked[clockRow], QString("00:00:01 UTC"));
+        QCOMPARE(firstValues[clockRow], QString("23:59:58"));
+        QCOMPARE(ticked[clockRow], QString("00:00:01"));
         ticked[clockRow] = firstValues[clockRow];
         ticked[uptimeRow] = firstValues[uptimeRow];
         QCOMPARE(ticked, firstValues);
