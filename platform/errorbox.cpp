@@ -38,7 +38,7 @@ void showErrorBox(const QString& message) {
 }
 
 void showNoticeBox(const QString& text) {
-    showBox(QMessageBox::Information, text);
+    showBox(QMessageBox::NoIcon, text);
 }
 
 void setErrorBoxDouble(ErrorBoxDouble handler) {

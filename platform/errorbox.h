@@ -14,7 +14,8 @@ QString errorBoxText(const QString& message);
 // one OK button, modal over every window of the program.
 void showErrorBox(const QString& message);
 
-// The same box with the information icon, for the program's own notices.
+// The program's own notices: a plain message box with the application title
+// as caption, one OK button and no icon, modal over every window.
 void showNoticeBox(const QString& text);
 
 // Tests replace both boxes so that nothing blocks; an empty function restores it.

@@ -10,8 +10,12 @@
 #include "settings/settingsstore.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -56,13 +60,7 @@ class GridLinesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        // Like a modal box, the double runs the event loop while it is shown.
-        setErrorBoxDouble([this](const QString& text) {
-            boxes.append(text);
-            QTest::qWait(50);
-        });
-    }
+    void initTestCase() { useBoxDouble(); }
     void cleanupTestCase() { setErrorBoxDouble({}); }
     void init() {
         boxes.clear();
@@ -262,7 +260,66 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), form6->Editgrid);
     }
 
+    // The refusal is a plain box: the application title, the text, one OK
+    // and nothing drawn beside the text where an icon would stand.
+    void refusedWidthBoxIsPlain() {
+        start();
+        run("Ja");
+        run("Breite");
+        QVERIFY(QTest::qWaitForWindowExposed(form6));
+        setErrorBoxDouble({});
+        const auto restore = qScopeGuard([this] { useBoxDouble(); });
+        QString title;
+        QString text;
+        QStringList buttons;
+        QImage picture;
+        QRect textPlace;
+        QTimer watch;
+        QDeadlineTimer deadline(10000);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (deadline.hasExpired() && modal && modal != box) {
+                watch.stop();
+                modal->close(); // some other box: close it, the checks below fail
+            }
+            if (!box || !box->isVisible())
+                return;
+            watch.stop();
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* button : box->buttons())
+                buttons.append(button->text());
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            textPlace = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+            picture = box->grab().toImage();
+            box->button(QMessageBox::Ok)->click();
+        });
+        watch.start(10);
+        run("type:7");
+        QCOMPARE(title, QApplication::applicationName());
+        QCOMPARE(text, refused);
+        QCOMPARE(buttons, QStringList{"OK"});
+        QCOMPARE(form6->Editgrid->text(), QStringLiteral("1"));
+        QVERIFY(!picture.isNull());
+        const QRgb face = picture.pixel(0, textPlace.top());
+        int marked = 0;
+        for (int y = 0; y < textPlace.bottom(); ++y)
+            for (int x = 0; x < textPlace.left(); ++x)
+                marked += picture.pixel(x, y) != face;
+        QVERIFY(textPlace.left() > 0);
+        QCOMPARE(marked, 0);
+    }
+
 private:
+    void useBoxDouble() {
+        // Like a modal box, the double runs the event loop while it is shown.
+        setErrorBoxDouble([this](const QString& text) {
+            boxes.append(text);
+            QTest::qWait(50);
+        });
+    }
+
     // The program as it starts, up to the end of its grid-line start step.
     void start() {
         createWindows();
