@@ -134,11 +134,14 @@ bool runQtDialog(FileDialog& dialog, QWidget* owner) {
 QList<FilterEntry> parseFilterText(const QString& filter) {
     QList<FilterEntry> entries;
     const QStringList items = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+    // A description left without its pattern at the end is still offered,
+    // with no pattern, so it lists nothing.
+    for (qsizetype i = 0; i < items.size(); i += 2) {
         if (items.at(i).isEmpty())
             break;
         FilterEntry entry{items.at(i), {}};
-        for (const QString& pattern : items.at(i + 1).split(QLatin1Char(';'))) {
+        const QString patterns = i + 1 < items.size() ? items.at(i + 1) : QString();
+        for (const QString& pattern : patterns.split(QLatin1Char(';'))) {
             // Blanks after a ";" are layout; blanks inside a pattern are part of it.
             const QString trimmed = pattern.trimmed();
             if (trimmed.isEmpty())

@@ -22,7 +22,9 @@ struct FilterEntry {
 };
 
 // Splits a filter text into its entries. The list ends at the first empty
-// description; ";" separates several patterns of one entry.
+// description or at the end of the text, so a last description without its
+// pattern is an entry with no pattern; ";" separates several patterns of one
+// entry.
 QList<FilterEntry> parseFilterText(const QString& filter);
 
 // Whether a file name matches one pattern, with the rules of matches().

@@ -41,8 +41,11 @@ private slots:
             << QStringList{"*.bmp *.gif *.jpg", "*"};
         QTest::newRow("ends at empty description")
             << "A|*.a||*.b|C|*.c" << QStringList{"A"} << QStringList{"*.a"};
-        QTest::newRow("missing last pattern")
-            << "A|*.a|B" << QStringList{"A"} << QStringList{"*.a"};
+        QTest::newRow("last description without its pattern")
+            << "A|*.a|B" << QStringList{"A", "B"} << QStringList{"*.a", ""};
+        QTest::newRow("lone description") << "A" << QStringList{"A"} << QStringList{""};
+        QTest::newRow("empty description ends before a lone one")
+            << "A|*.a||B" << QStringList{"A"} << QStringList{"*.a"};
         QTest::newRow("empty pattern taken as typed")
             << "A|*.a|B|" << QStringList{"A", "B"} << QStringList{"*.a", ""};
         QTest::newRow("empty text") << "" << QStringList{} << QStringList{};

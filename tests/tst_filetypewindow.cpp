@@ -66,14 +66,19 @@ private slots:
         QTest::newRow("empty description ends the list")
             << QStringList{"", "*.bmp", "Bitmaps", "*.bmp"} << "||*.bmp|Bitmaps|*.bmp"
             << QStringList{} << QStringList{"a.exe", "a.bmp"} << QStringList{};
+        // The item left over at the end is offered without a pattern: it
+        // lists nothing.
         QTest::newRow("bar in description swaps the rest")
             << QStringList{"Bit|maps", "*.bmp", "Icons", "*.ico"} << "|Bit|maps|*.bmp|Icons|*.ico"
-            << QStringList{"Bit", "*.bmp"} << QStringList{"icons", "ICONS"}
-            << QStringList{"a.bmp", "a.ico"};
+            << QStringList{"Bit", "*.bmp", "*.ico"} << QStringList{}
+            << QStringList{"a.bmp", "a.ico", "icons", "*.ico"};
         QTest::newRow("bar in pattern swaps the rest")
             << QStringList{"Bitmaps", "*.bmp|*.dib", "Icons", "*.ico"}
-            << "|Bitmaps|*.bmp|*.dib|Icons|*.ico" << QStringList{"Bitmaps", "*.dib"}
-            << QStringList{"icons"} << QStringList{"a.dib", "a.ico"};
+            << "|Bitmaps|*.bmp|*.dib|Icons|*.ico" << QStringList{"Bitmaps", "*.dib", "*.ico"}
+            << QStringList{} << QStringList{"a.dib", "a.ico", "icons"};
+        QTest::newRow("bar leaves the pattern as a description of its own")
+            << QStringList{"A|B", "*.x"} << "|A|B|*.x" << QStringList{"A", "*.x"} << QStringList{}
+            << QStringList{"a.x", "*.x", "B"};
         QTest::newRow("no wildcard: that name only")
             << QStringList{"Icon", "ico"} << "|Icon|ico" << QStringList{"Icon"}
             << QStringList{"ico", "ICO"} << QStringList{"a.ico", "ico.bak", "xico"};
