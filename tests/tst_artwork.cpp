@@ -270,7 +270,7 @@ private slots:
         for (const char* heading :
              {"Icons extrahieren", "Icons speichern", "Datei-Typen hinzufügen", "Farbeinstellungen",
               "Trennlinien", "Start in der Taskleiste", "Systeminfo", "Optionen", "Info",
-              "Hilfe, Webseite und E-Mail", "Tastenkombinationen",
+              "Hilfe, Webseite und E-mail", "Tastenkombinationen",
               "Einstellungen und wo sie gespeichert werden"})
             QVERIFY2(html.contains(QStringLiteral(">%1</h2>").arg(QString::fromUtf8(heading))),
                      heading);
