@@ -36,8 +36,13 @@ const QByteArray* ByteSource::block(quint64 index) {
         return last_;
     auto found = blocks_.find(index);
     if (found == blocks_.end()) {
-        if (blocks_.size() >= maxBlocks)
+        if (blocks_.size() >= maxBlocks) {
+            // The block last handed out goes with the others: a failed read
+            // below must not leave it served from freed memory.
             blocks_.clear();
+            lastIndex_ = ~quint64(0);
+            last_ = nullptr;
+        }
         const quint64 start = index * blockSize;
         const quint64 length = std::min(blockSize, size_ - start);
         QByteArray bytes(qsizetype(length), Qt::Uninitialized);

@@ -28,6 +28,9 @@ public:
     // resource tree of many small entries costs few system calls.
     bool copy(quint64 offset, quint64 length, char* out);
 
+    // Whether a read found the file shorter than when it was opened.
+    bool cutShort() const { return file_ && file_->cutShort(); }
+
 private:
     const QByteArray* block(quint64 index);
 

@@ -59,7 +59,28 @@ public:
     }
     explicit ParsedFile(RunLimit limit) : source_(QByteArray()), budget_(0), limit_(limit) {}
 
-    RunLimit limit() const { return limit_; }
+    RunLimit limit() const {
+        // A file cut short is the first thing to know: its icons may be wrong.
+        return source_.cutShort() ? RunLimit::FileCutShort : limit_;
+    }
+
+    // After the last index was handed out: whether a later group would have
+    // given an icon, which then counts as a limit.
+    void lookPastLastIndex() {
+        if (!container_ || limit_ != RunLimit::None)
+            return;
+        while (scanned_ < container_->groups.size()) {
+            const std::optional<Icon> icon = groupIcon(scanned_++);
+            if (budget_.exhausted()) {
+                limit_ = RunLimit::DecodeBudget;
+                return;
+            }
+            if (icon) {
+                limit_ = RunLimit::IndexRange;
+                return;
+            }
+        }
+    }
 
     Extracted icon(quint16 index) {
         const std::optional<size_t> group = usableGroup(index);
@@ -202,6 +223,11 @@ quint16 ExtractionRun::storedType() {
     return file_ ? file_->storedType() : 1;
 }
 
+void ExtractionRun::lookPastLastIndex() {
+    if (file_)
+        file_->lookPastLastIndex();
+}
+
 RunLimit ExtractionRun::limit() const {
     return file_ ? file_->limit() : RunLimit::None;
 }
@@ -223,8 +249,10 @@ int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon
             break;
         ++count;
         if (!take(quint16(index), std::move(extracted.icon)))
-            break;
+            return count;
     }
+    if (count == lastIndex + 1)
+        run.lookPastLastIndex();
     return count;
 }
 

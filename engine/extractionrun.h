@@ -44,6 +44,8 @@ enum class RunLimit {
     ResourceEntries, // the resource tree is larger than any real file's
     DecodeBudget,    // decoding cost more than any real file of this size
     StoredBytes,     // storedImages handed out maxStoredBytesPerRun
+    FileCutShort,    // the file shrank while the run read it
+    IndexRange,      // icons past the last index (65,535) are not handed out
 };
 
 // Image bytes that storedImages hands out over one run. Real files hold far
@@ -94,6 +96,9 @@ public:
     // denied"); empty when it was, or for bytes in memory.
     const QString& openError() const { return openError_; }
     RunLimit limit() const;
+    // Called once the last index (65,535) has given an icon: a usable group
+    // after it sets limit() to IndexRange.
+    void lookPastLastIndex();
 
 private:
     ExtractionRun() = default;
@@ -111,7 +116,8 @@ Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index);
 // Asks for icon 0, 1, 2 ... of the run and hands each one over, until none
 // comes back, the 16-bit index runs out or take returns false. One icon is
 // held at a time, so a file of 65,536 icons costs linear time and little
-// memory. Returns how many icons were handed over.
+// memory. Returns how many icons were handed over. Icons the index can't
+// reach are reported through the run's limit().
 int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take);
 int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take);
 

@@ -189,7 +189,9 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
         const quint64 at = layout->tableOffset + i * 4;
         palette[i] = qRgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
     }
-    if (!r.ok() || !budget.take(decodeCost(quint64(w) * h * 4 + layout->andStride * h * 2)))
+    // The bytes read are paid for as well as the pixels made.
+    if (!r.ok() || !budget.take(decodeCost(quint64(w) * h * 4 + layout->andStride * h * 2 +
+                                           quint64(data.size()))))
         return {};
     const auto* pixels = reinterpret_cast<const uchar*>(xorBits.data());
     auto xorRow = [&](int y) { return pixels + (h - 1 - y) * layout->xorStride; };
@@ -367,6 +369,19 @@ std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
     return IconSource{layout->width, layout->height, layout->bits, IconSource::Format::Dib};
 }
 
+quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size) {
+    ByteReader r(head);
+    if (r.matches(0, pngSignature))
+        return size;
+    const std::optional<DibLayout> layout = dibLayout(r);
+    if (!layout)
+        return size;
+    // Past the AND rows nothing is looked at, however much the entry claims.
+    const quint64 end =
+        layout->pixelOffset + (layout->xorStride + layout->andStride) * quint64(layout->height);
+    return std::min(size, end);
+}
+
 std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget) {
     if (data.startsWith(pngSignature))
         return decodePng(data, budget);
@@ -398,6 +413,7 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
     struct Candidate {
         size_t image;
         IconSource source;
+        quint64 length; // what decoding it reads
     };
     std::vector<Candidate> candidates;
     candidates.reserve(images.count());
@@ -409,7 +425,7 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
         if (!head)
             continue;
         if (const std::optional<IconSource> source = probeIconImage(*head, size))
-            candidates.push_back({i, *source});
+            candidates.push_back({i, *source, iconImageBytesNeeded(*head, size)});
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
@@ -417,8 +433,7 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
     // An image whose header looks right may still fail to decode (or be cut
     // short since); the next best one then stands in.
     for (const Candidate& candidate : candidates) {
-        const std::optional<QByteArray> data =
-            images.read(candidate.image, images.size(candidate.image));
+        const std::optional<QByteArray> data = images.read(candidate.image, candidate.length);
         if (!data)
             continue;
         if (const std::optional<DecodedImage> image = decodeIconImage(*data, budget)) {

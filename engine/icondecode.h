@@ -37,7 +37,7 @@ private:
 
 // What one icon of 256 x 256 pixels at most costs to choose and decode:
 // every budget grants this per icon group.
-inline constexpr quint64 decodeCostPerGroup = quint64(512) << 10;
+inline constexpr quint64 decodeCostPerGroup = quint64(768) << 10;
 
 // One stored image of an icon at its own size, before scaling.
 struct DecodedImage {
@@ -55,7 +55,13 @@ std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size);
 // How many bytes of an image's start probeIconImage needs at most.
 inline constexpr quint64 iconImageHeadBytes = 256;
 
-// A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG.
+// How many bytes from the start of an image of size bytes decoding reads:
+// a DIB's header, colour table, XOR and AND rows (padding after them is never
+// read), or the whole of a PNG. head holds at least iconImageHeadBytes.
+quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size);
+
+// A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG. The
+// budget pays for the bytes given as well as the pixels made.
 std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget);
 
 // Whether image a is preferred to image b by the image choice rule; equal

@@ -23,7 +23,10 @@ public:
     // reason ("Permission denied", "Not a regular file", ...).
     static std::optional<OpenedFile> open(const QByteArray& nativePath, QString* reason = nullptr);
 
-    OpenedFile(OpenedFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+    OpenedFile(OpenedFile&& other) noexcept
+        : fd_(other.fd_), size_(other.size_), cutShort_(other.cutShort_) {
+        other.fd_ = -1;
+    }
     OpenedFile& operator=(OpenedFile&& other) noexcept;
     OpenedFile(const OpenedFile&) = delete;
     OpenedFile& operator=(const OpenedFile&) = delete;
@@ -34,11 +37,14 @@ public:
     // Exactly length bytes from offset into out; false when they lie beyond
     // the size or the file no longer holds them.
     bool read(quint64 offset, quint64 length, char* out) const;
+    // Whether a read found the file shorter than when it was opened.
+    bool cutShort() const { return cutShort_; }
 
 private:
     OpenedFile(int fd, quint64 size) : fd_(fd), size_(size) {}
     int fd_ = -1;
     quint64 size_ = 0;
+    mutable bool cutShort_ = false;
 };
 
 } // namespace zendrilo

@@ -1,3 +1,4 @@
+#include "engine/bytesource.h"
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
@@ -118,6 +119,9 @@ private slots:
     void realLibrariesExtractCompletely();
     void abuseEndsTheRunWithALimit();
     void storedImagesAsInTheFile();
+    void fullBlockCacheNeverServesAFreedBlock();
+    void dibPaddingIsNeitherReadNorFree();
+    void iconsPastTheIndexRangeAreALimit();
 };
 
 void IconExtractTest::formats_data() {
@@ -820,6 +824,7 @@ void IconExtractTest::fileChangedDuringTheRun() {
         }
         QVERIFY(wellFormed(extracted.icon));
     }
+    QCOMPARE(run.limit(), RunLimit::FileCutShort);
     // Rewritten in place with other bytes: bad images are skipped, nothing
     // breaks, and the next run reads the new file.
     ExtractionRun rewritten(path);
@@ -828,6 +833,7 @@ void IconExtractTest::fileChangedDuringTheRun() {
     file.write(QByteArray(pe.size(), '\xAB'));
     file.close();
     QCOMPARE(rewritten.icon(10).status, ExtractStatus::NoSuchIcon);
+    QCOMPARE(rewritten.limit(), RunLimit::None);
     QCOMPARE(ExtractionRun(path).icon(0).status, ExtractStatus::NotIconSource);
 }
 
@@ -887,6 +893,84 @@ void IconExtractTest::abuseEndsTheRunWithALimit() {
     const int count = forEachIcon(run, [](quint16, const Icon&) { return true; });
     QVERIFY2(count > 0 && count < 400, qPrintable(QString::number(count)));
     QCOMPARE(run.limit(), RunLimit::DecodeBudget);
+}
+
+void IconExtractTest::fullBlockCacheNeverServesAFreedBlock() {
+    // One block past what the cache holds, sparse: the file takes no space.
+    constexpr qint64 block = 16 * 1024;
+    constexpr qint64 blocks = 4096 + 2;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sparse.dll");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(block * blocks));
+    file.close();
+    std::optional<OpenedFile> opened = OpenedFile::open(QFile::encodeName(path));
+    QVERIFY(opened);
+    ByteSource source(std::move(*opened));
+    char byte = 'x';
+    for (qint64 index = 0; index < 4096; ++index)
+        QVERIFY(source.copy(quint64(index * block), 1, &byte));
+    QVERIFY(!source.cutShort());
+    // Cut while the cache is full: the next new block clears it and then
+    // fails to read; the block read just before must be gone with the rest.
+    QVERIFY(QFile::resize(path, 0));
+    QVERIFY(!source.copy(quint64(4096 * block), 1, &byte));
+    QVERIFY(!source.copy(quint64(4095 * block), 1, &byte));
+    QVERIFY(source.cutShort());
+}
+
+void IconExtractTest::dibPaddingIsNeitherReadNorFree() {
+    // A 32 x 32 DIB whose entry claims 8 MB: padding is never read.
+    constexpr quint64 claimed = quint64(8) << 20;
+    class Padded : public IconImages {
+    public:
+        explicit Padded(QByteArray image) : image_(std::move(image)) {}
+        size_t count() const override { return 1; }
+        quint64 size(size_t) const override { return claimed; }
+        std::optional<QByteArray> read(size_t, quint64 length) override {
+            bytesRead += length;
+            QByteArray bytes = image_.left(qsizetype(length));
+            bytes.resize(qsizetype(length), '\0');
+            return bytes;
+        }
+        quint64 bytesRead = 0;
+
+    private:
+        QByteArray image_;
+    };
+    const QByteArray image = dib(32, 32, 4);
+    Padded padded(image);
+    DecodeBudget budget(quint64(1) << 30);
+    const std::optional<Icon> icon = iconFromImages(padded, budget);
+    QVERIFY(icon);
+    QCOMPARE(icon->source.width, 32);
+    QVERIFY2(padded.bytesRead <= quint64(image.size()) + iconImageHeadBytes,
+             qPrintable(QString::number(padded.bytesRead)));
+    QCOMPARE(iconImageBytesNeeded(image.left(int(iconImageHeadBytes)), claimed),
+             quint64(image.size()));
+
+    // Bytes handed to the decoder are paid for, padding and all: a budget
+    // the image alone fits in is too small for the image with 1 MiB after it.
+    DecodeBudget exact(32 * 32 * 4 + 4 * 32 * 2 + quint64(image.size()));
+    QVERIFY(decodeIconImage(image, exact));
+    DecodeBudget same(32 * 32 * 4 + 4 * 32 * 2 + quint64(image.size()));
+    QVERIFY(!decodeIconImage(image + QByteArray(1 << 20, '\0'), same));
+}
+
+void IconExtractTest::iconsPastTheIndexRangeAreALimit() {
+    // One image shared by 65,537 groups: the last one has no index.
+    PeBuilder pe;
+    const QByteArray image = dib(16, 16, 4);
+    pe.addImage(1, image);
+    pe.addGroup(named("A"), groupDirectory({image}, {1}));
+    pe.addGroup(named("B"), groupDirectory({image}, {1}));
+    for (int i = 1; i < 65536; ++i)
+        pe.addGroup(numbered(quint16(i)), groupDirectory({image}, {1}));
+    const QByteArray file = pe.build();
+    ExtractionRun run{QByteArrayView(file)};
+    QCOMPARE(forEachIcon(run, [](quint16, const Icon&) { return true; }), 65536);
+    QCOMPARE(run.limit(), RunLimit::IndexRange);
 }
 
 QTEST_MAIN(IconExtractTest)

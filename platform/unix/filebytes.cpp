@@ -51,6 +51,7 @@ OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
+        cutShort_ = other.cutShort_;
     }
     return *this;
 }
@@ -67,8 +68,12 @@ bool OpenedFile::read(quint64 offset, quint64 length, char* out) const {
         const ssize_t got = ::pread(fd_, out, size_t(length), off_t(offset));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false; // cut short under us, or an I/O error
+        if (got == 0) {
+            cutShort_ = true; // cut short under us
+            return false;
+        }
+        if (got < 0)
+            return false;
         out += got;
         offset += quint64(got);
         length -= quint64(got);
