@@ -30,7 +30,7 @@ using namespace zendrilo;
 
 namespace {
 
-enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 };
+enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4, CutShort = 5 };
 
 const char usageText[] =
     "Usage:\n"
@@ -57,7 +57,8 @@ const char usageText[] =
     "\n"
     "Exit status: 0 done, 1 FILE yields no icons or can't be read, 2 usage\n"
     "error, 3 an output can't be written (nothing partial is left), 4 FILE\n"
-    "costs more than any real file and was handled only in part.\n";
+    "costs more than any real file and was handled only in part, 5 FILE\n"
+    "was cut short while being read and was handled only in part.\n";
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -121,10 +122,16 @@ int limitReached(const QByteArray& file, const ExtractionRun& run, int icons) {
     case RunLimit::StoredBytes:
         why = QStringLiteral("more than %1 MiB of stored images").arg(maxStoredBytesPerRun >> 20);
         break;
+    case RunLimit::IndexRange:
+        why = QStringLiteral("more icons than the index reaches (0 to 65535)");
+        break;
+    case RunLimit::FileCutShort:
+        why = QStringLiteral("the file was cut short while being read");
+        break;
     }
     err() << "zendrilo-cli: " << shown(file) << ": stopped after " << icons << " icons: " << why
           << "\n";
-    return LimitReached;
+    return run.limit() == RunLimit::FileCutShort ? CutShort : LimitReached;
 }
 
 QString unreadableImages(const QByteArray& file, quint16 index) {
@@ -237,11 +244,15 @@ int save(const QByteArray& file, quint16 index, const QByteArray& target, bool o
         return noIcons(noIconsMessage(file, run));
     if (extracted.status == ExtractStatus::NoSuchIcon)
         return noIcons(shown(file) + ": no icon " + QString::number(index));
+    // Groups before it may have been lost to the cut: the icon found may not
+    // be the one asked for.
+    if (run.limit() == RunLimit::FileCutShort)
+        return limitReached(file, run, 0);
     try {
         if (original) {
             const std::optional<QByteArray> bytes =
                 originalIconFile(originalIcon(run, index), extracted.icon);
-            if (run.limit() == RunLimit::StoredBytes)
+            if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::FileCutShort)
                 return limitReached(file, run, 0);
             if (!bytes)
                 return noIcons(unreadableImages(file, index));
@@ -281,7 +292,9 @@ enum class Output { SixteenColours, Png, Original };
 //
 // Each file is replaced atomically as it is written, so nothing partial is
 // ever left under an icon's name; the file system is synced once at the end,
-// not once per file, before the command reports success.
+// not once per file, before the command reports success. A symbolic link
+// under an icon's name is replaced, never followed: the folder may be shared,
+// and the link someone else's.
 int extract(const QByteArray& file, const QByteArray& dir, Output output) {
     const bool png = output == Output::Png;
     const QByteArray stem =
@@ -299,7 +312,7 @@ int extract(const QByteArray& file, const QByteArray& dir, Output output) {
         try {
             if (png) {
                 writeFileAtomically(
-                    target, [&] { return pngBytes(icon); }, Durability::Deferred);
+                    target, [&] { return pngBytes(icon); }, Durability::Deferred, Links::Replace);
             } else if (output == Output::Original) {
                 const std::optional<QByteArray> bytes =
                     originalIconFile(originalIcon(run, index), icon);
@@ -313,11 +326,12 @@ int extract(const QByteArray& file, const QByteArray& dir, Output output) {
                     return true;
                 }
                 writeFileAtomically(
-                    target, [&] { return *bytes; }, Durability::Deferred);
+                    target, [&] { return *bytes; }, Durability::Deferred, Links::Replace);
             } else {
                 IconObject object(icon);
                 writeFileAtomically(
-                    target, [&object] { return object.fileImage(); }, Durability::Deferred);
+                    target, [&object] { return object.fileImage(); }, Durability::Deferred,
+                    Links::Replace);
             }
             written = true;
         } catch (const PlatformError& error) {
@@ -333,7 +347,9 @@ int extract(const QByteArray& file, const QByteArray& dir, Output output) {
     });
     if (written && !syncFileSystem(dir) && status == Done)
         status = cannotWrite(PlatformError(QStringLiteral("Stream write error")));
-    if (status == Done && run.limit() != RunLimit::None)
+    // A cut outweighs icons whose images could not be read: it is why.
+    const bool cut = run.limit() == RunLimit::FileCutShort && status != CannotWrite;
+    if (cut || (status == Done && run.limit() != RunLimit::None))
         return limitReached(file, run, handled);
     if (count == 0)
         return noIcons(noIconsMessage(file, run));
@@ -409,6 +425,9 @@ int run(const QList<QByteArray>& args) {
     if (command == "extract") {
         if (positional.size() != 2)
             return usageError("extract takes FILE DIR");
+        // An empty name is no folder; taken as one it would be the root.
+        if (positional[1].isEmpty())
+            return usageError("DIR must not be empty");
         return extract(positional[0], positional[1],
                        original                    ? Output::Original
                        : options.contains("--png") ? Output::Png

@@ -157,6 +157,7 @@ private slots:
         QTest::newRow("negative index") << QStringList{"save", "a", "-1", "o.ico"};
         QTest::newRow("save without target") << QStringList{"save", "a", "0"};
         QTest::newRow("extract without folder") << QStringList{"extract", "a"};
+        QTest::newRow("extract into an empty folder name") << QStringList{"extract", "a", ""};
         QTest::newRow("--original is not for list") << QStringList{"list", "a", "--original"};
         QTest::newRow("--png with --original")
             << QStringList{"extract", "a", "d", "--png", "--original"};
@@ -661,6 +662,92 @@ private slots:
 
     // A file past the size the engine reads: said, and not taken for a file
     // without icons.
+    // Someone else's link under an icon's name in a shared folder: the link
+    // is replaced, what it points at is left alone.
+    void extractReplacesALinkInTheFolder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file") << "file";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("link to the png") << "png";
+    }
+    void extractReplacesALinkInTheFolder() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString victim = dir.filePath("victim");
+        if (kind != "dangling")
+            QVERIFY(fixtures::writeFileBytes(victim, "kostbar"));
+        const QString out = dir.filePath("shared");
+        QVERIFY(QDir().mkpath(out));
+        const QString name = kind == "png" ? "sixteen.ico-0.png" : "sixteen.ico-0.ico";
+        QVERIFY(QFile::link(victim, out + "/" + name));
+        const Run run = kind == "png" ? runCli({"extract", colourIco, out, "--png"})
+                                      : runCli({"extract", colourIco, out});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QVERIFY(!QFileInfo(out + "/" + name).isSymLink());
+        QVERIFY(QFileInfo(out + "/" + name).isFile());
+        if (kind == "dangling")
+            QVERIFY(!QFileInfo::exists(victim));
+        else
+            QCOMPARE(fixtures::fileBytes(victim), QByteArray("kostbar"));
+    }
+
+    // A save to a name the user typed still follows the link there.
+    void saveThroughALinkWritesItsTarget() {
+        QTemporaryDir dir;
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("target.ico"), "alt"));
+        QVERIFY(QFile::link(dir.filePath("target.ico"), dir.filePath("link.ico")));
+        QCOMPARE(runCli({"save", colourIco, "0", dir.filePath("link.ico")}).status, 0);
+        QVERIFY(QFileInfo(dir.filePath("link.ico")).isSymLink());
+        QCOMPARE(fixtures::fileBytes(dir.filePath("target.ico")), fixtures::fileBytes(colourIco));
+    }
+
+    // Names up to the file system's 255 bytes: the temporary file beside
+    // the target must fit too.
+    void longestNamesCanBeSaved_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("248 bytes") << 248;
+        QTest::newRow("255 bytes") << 255;
+        QTest::newRow("255 bytes of umlauts") << -255;
+    }
+    void longestNamesCanBeSaved() {
+        QFETCH(int, length);
+        QTemporaryDir dir;
+        const QString name = length > 0 ? QString(length - 4, 'n') + ".ico"
+                                        : QString((-length - 5) / 2, u'\u00FC') + "x.ico";
+        QCOMPARE(QFile::encodeName(name).size(), qAbs(length));
+        const QString target = dir.filePath(name);
+        QCOMPARE(runCli({"save", colourIco, "0", target}).status, 0);
+        QCOMPARE(fixtures::fileBytes(target), fixtures::fileBytes(colourIco));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // The file is cut to half while extract runs: what was written stays,
+    // and the command says the file was cut short, with its own status.
+    void fileCutShortWhileExtracting() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shrinking.dll");
+        fixtures::PeBuilder pe;
+        for (int i = 0; i < 20000; ++i)
+            pe.addIcon(fixtures::numbered(quint16(i + 1)),
+                       {fixtures::dib(32, 32, 4 + 4 * (i % 2))});
+        const QByteArray bytes = pe.build();
+        QVERIFY(fixtures::writeFileBytes(path, bytes));
+        const QString out = dir.filePath("out");
+        QProcess process;
+        process.start(cli, {"extract", path, out});
+        QVERIFY(
+            QTest::qWaitFor([&] { return QFile::exists(out + "/shrinking.dll-0.ico"); }, 60000));
+        QVERIFY(QFile::resize(path, bytes.size() / 2));
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 5);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.startsWith("zendrilo-cli: " + path + ": stopped after ") &&
+                     err.endsWith(" icons: the file was cut short while being read\n"),
+                 qPrintable(err));
+        QVERIFY(QDir(out).entryList(QDir::Files).size() < 20000);
+    }
+
     void limitIsReported() {
         QTemporaryDir dir;
         const QString path = dir.filePath("huge.dll");
