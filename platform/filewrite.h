@@ -16,6 +16,15 @@ enum class Durability {
     Deferred,
 };
 
+// What a symbolic link at the target's name means.
+enum class Links {
+    // The link is followed and its target replaced: a name the user chose.
+    Follow,
+    // The link itself is replaced by the new file and what it points at is
+    // never touched: names a command makes up in a folder others may write.
+    Replace,
+};
+
 // Writes a whole file through an atomic replace: the bytes go to a temporary
 // file beside the target, which then takes the target's place. A failure
 // leaves an existing file exactly as it was and no temporary file behind.
@@ -26,7 +35,9 @@ enum class Durability {
 // (running as root, or as its owner); a file replaced through group or other
 // write permission by another user belongs to that user afterwards, as with
 // any program that saves by replacing. A new file gets the umask's
-// permissions. A path through a symbolic link replaces the link's target.
+// permissions. A path through a symbolic link replaces the link's target
+// (Links::Follow) or the link itself (Links::Replace). The temporary file's
+// name is bounded, so any name the file system takes can be written.
 //
 // content is called once the target is known to be writable, so a target
 // that can't be written fails first, before any bytes are produced; what it
@@ -43,7 +54,12 @@ void writeFileAtomically(const QString& path, const std::function<QByteArray()>&
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 // The path as the file system's bytes (names that are not UTF-8 kept).
 void writeFileAtomically(const QByteArray& nativePath, const std::function<QByteArray()>& content,
-                         Durability durability);
+                         Durability durability, Links links = Links::Follow);
+
+// Removes temporary files that writes to this path left behind when they were
+// killed. Only for a path whose writers hold a lock while they write: any
+// temporary file found then is stale.
+void removeStaleTemporaries(const QByteArray& nativePath);
 
 // Makes a folder and its missing parents; false when it can't be made.
 bool makeFolders(const QByteArray& nativePath);

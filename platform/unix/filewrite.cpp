@@ -4,9 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,15 +83,28 @@ struct Temporary {
     }
 };
 
+// The temporary file's name without its random part: "." + the target's name
+// + ".", the name cut so that the whole stays far below the 255 bytes a name
+// may have.
+QByteArray temporaryStem(const QByteArray& path) {
+    constexpr qsizetype maxNameBytes = 128;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray name = path.mid(slash + 1).left(maxNameBytes);
+    return (slash < 0 ? QByteArray() : path.left(slash + 1)) + "." + name + ".";
+}
+
+constexpr int randomLength = 6; // mkostemp's XXXXXX
+
 } // namespace
 
 void writeFileAtomically(const QByteArray& requested, const std::function<QByteArray()>& content,
-                         Durability durability) {
+                         Durability durability, Links links) {
     if (requested.isEmpty())
         cannotCreate(requested);
     QByteArray path = requested;
     struct stat link {};
-    if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    const bool isLink = ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (isLink && links == Links::Follow) {
         // Replace what the link points at, not the link.
         char resolved[PATH_MAX];
         if (!::realpath(path.constData(), resolved))
@@ -96,8 +112,11 @@ void writeFileAtomically(const QByteArray& requested, const std::function<QByteA
         path = resolved;
     }
 
+    // A link that is itself replaced counts as no file: rename() puts the new
+    // file in its place and never follows it, so nothing it points at is
+    // looked at or changed.
     struct stat old {};
-    const bool exists = ::stat(path.constData(), &old) == 0;
+    const bool exists = !(isLink && links == Links::Replace) && ::stat(path.constData(), &old) == 0;
     // A rename would put a regular file in the place of a FIFO or a device.
     // A file its owner can't write is read-only, whoever we are: root passes
     // access() for any file, and the rename would go through.
@@ -106,11 +125,8 @@ void writeFileAtomically(const QByteArray& requested, const std::function<QByteA
         cannotCreate(requested);
 
     const QByteArray folder = folderOf(path);
-    const qsizetype slash = path.lastIndexOf('/');
     Temporary temporary;
-    temporary.path = folder + "/." + path.mid(slash + 1) + ".XXXXXX";
-    if (slash < 0)
-        temporary.path = "." + path + ".XXXXXX";
+    temporary.path = temporaryStem(path) + QByteArray(randomLength, 'X');
     temporary.fd = ::mkostemp(temporary.path.data(), O_CLOEXEC);
     if (temporary.fd < 0) {
         temporary.path.clear();
@@ -150,6 +166,29 @@ void writeFileAtomically(const QString& path, const std::function<QByteArray()>&
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     writeFileAtomically(path, [&bytes] { return bytes; });
+}
+
+void removeStaleTemporaries(const QByteArray& path) {
+    const QByteArray stem = temporaryStem(path);
+    const QByteArray prefix = stem.mid(stem.lastIndexOf('/') + 1);
+    DIR* dir = ::opendir(folderOf(path).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != prefix.size() + randomLength || !name.startsWith(prefix))
+            continue;
+        const QByteArray random = name.mid(prefix.size());
+        if (!std::all_of(random.begin(), random.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        // Only regular files of our own, never through a link.
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(dir), name.constData(), 0);
+    }
+    ::closedir(dir);
 }
 
 bool makeFolders(const QByteArray& path) {
