@@ -55,7 +55,8 @@ public:
         ForWrite,
         // About a second, and that only once while the store stays held, so
         // reads at start never stall it: a key that can't be created in time
-        // is not created, and reads find what the file holds.
+        // is not created, and reads find what the file holds. A store file
+        // that can't be parsed is never written for it.
         ForRead,
     };
 
@@ -102,6 +103,11 @@ private:
 // Where the store lives: the file that holds the current user's registry on
 // systems without a registry of their own.
 QString registryLocation();
+
+// Where the store's file went when a change found it unparsable and kept it
+// aside before writing a new one; empty when that has not happened since the
+// last call, so that it is told once.
+QString takeSetAsideCopy();
 
 // REG_SZ data for a text: UTF-16LE with the terminating NUL.
 QByteArray registryStringData(const QString& text);

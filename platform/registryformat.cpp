@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace zendrilo::regfile {
 
@@ -29,13 +30,16 @@ bool hasLineBreakOrNul(const QString& name) {
 
 // --- reading -------------------------------------------------------------
 
-std::optional<QString> decode(const QByteArray& bytes) {
+std::optional<QString> decode(const QByteArray& bytes, TextForm::Encoding& form) {
     QByteArrayView view(bytes);
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    form = TextForm::Encoding::Utf8;
     if (view.startsWith("\xFF\xFE")) {
         encoding = QStringConverter::Utf16LE;
+        form = TextForm::Encoding::Utf16LE;
         view = view.sliced(2);
     } else if (view.startsWith("\xEF\xBB\xBF")) {
+        form = TextForm::Encoding::Utf8WithMark;
         view = view.sliced(3);
     }
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
@@ -255,6 +259,9 @@ public:
         nodes_[node].children.remove(path.last().toCaseFolded());
     }
 
+    void addComments(size_t node, const QStringList& comments) {
+        nodes_[node].comments += comments;
+    }
     void setValue(size_t node, Value value) {
         Node& key = nodes_[node];
         const QString folded = value.name.toCaseFolded();
@@ -262,6 +269,7 @@ public:
             // The name keeps the case it was first written in.
             key.values[*it]->type = value.type;
             key.values[*it]->data = std::move(value.data);
+            key.values[*it]->comments += value.comments;
             return;
         }
         key.valueSlots.insert(folded, key.values.size());
@@ -282,6 +290,7 @@ public:
 private:
     struct Node {
         QString name;
+        QStringList comments;
         std::vector<std::optional<Value>> values; // empty where one was deleted
         QHash<QString, size_t> valueSlots;        // folded name to place in values
         QHash<QString, size_t> children;          // folded name to node
@@ -291,6 +300,7 @@ private:
         const Node& from = nodes_[node];
         Key key;
         key.name = from.name;
+        key.comments = from.comments;
         for (const std::optional<Value>& value : from.values) {
             if (value)
                 key.values.push_back(*value);
@@ -337,6 +347,11 @@ std::optional<QString> plainString(const QByteArray& data) {
     return text;
 }
 
+void writeComments(QString& out, const QStringList& comments) {
+    for (const QString& comment : comments)
+        out.append(comment).append(QLatin1Char('\n'));
+}
+
 void writeHex(QString& out, const QString& prefix, const QByteArray& data) {
     static const char digits[] = "0123456789abcdef";
     QString line = prefix;
@@ -356,6 +371,7 @@ void writeHex(QString& out, const QString& prefix, const QByteArray& data) {
 }
 
 void writeValue(QString& out, const Value& value) {
+    writeComments(out, value.comments);
     const QString name = value.name.isEmpty() ? QStringLiteral("@") : quote(value.name);
     if (value.type == RegType::Sz) {
         if (const std::optional<QString> text = plainString(value.data)) {
@@ -382,11 +398,11 @@ void writeValue(QString& out, const Value& value) {
 }
 
 void writeKey(QString& out, const Key& key, const QString& path) {
-    if (!key.values.empty() || key.subkeys.empty()) {
-        out.append(QLatin1Char('\n'))
-            .append(QLatin1Char('['))
-            .append(path)
-            .append(QLatin1String("]\n"));
+    // A key with comments keeps its section, so they stay above it.
+    if (!key.values.empty() || key.subkeys.empty() || !key.comments.isEmpty()) {
+        out.append(QLatin1Char('\n'));
+        writeComments(out, key.comments);
+        out.append(QLatin1Char('[')).append(path).append(QLatin1String("]\n"));
         for (const Value& value : key.values)
             writeValue(out, value);
     }
@@ -485,27 +501,38 @@ bool isValidValueName(const QString& name) {
     return name.size() <= maxValueNameLength && !hasLineBreakOrNul(name);
 }
 
-std::optional<Key> parse(const QByteArray& bytes) {
-    const std::optional<QString> text = decode(bytes);
+std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
+    TextForm found;
+    const std::optional<QString> text = decode(bytes, found.encoding);
     if (!text)
         return std::nullopt;
     QStringList lines = text->split(QLatin1Char('\n'));
+    // The header's line end stands for the file's.
+    found.crlf = lines.size() > 1 && lines.first().endsWith(QLatin1Char('\r'));
     for (QString& line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
     if (lines.isEmpty() || lines.first().trimmed() != header)
         return std::nullopt;
+    if (form)
+        *form = found;
 
     TreeBuilder tree;
     // None before the first section and after a deletion. A plain index, not
     // an optional: g++ 12 at -O2 misreads the optional as uninitialised.
     constexpr size_t noSection = std::numeric_limits<size_t>::max();
     size_t section = noSection;
+    // Comments wait for the section or value below them.
+    QStringList comments;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        if (line.isEmpty())
             continue;
+        if (line.startsWith(QLatin1Char(';'))) {
+            comments.append(line);
+            continue;
+        }
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')))
                 return std::nullopt;
@@ -521,6 +548,7 @@ std::optional<Key> parse(const QByteArray& bytes) {
                 section = noSection;
             } else {
                 section = tree.ensureKey(*names);
+                tree.addComments(section, std::exchange(comments, {}));
             }
             continue;
         }
@@ -537,18 +565,41 @@ std::optional<Key> parse(const QByteArray& bytes) {
         std::optional<ValueLine> parsed = parseValueLine(line);
         if (!parsed)
             return std::nullopt;
-        if (parsed->value)
+        if (parsed->value) {
+            parsed->value->comments = std::exchange(comments, {});
             tree.setValue(section, std::move(*parsed->value));
-        else
+        } else {
             tree.removeValue(section, parsed->name);
+        }
     }
+    tree.addComments(0, comments);
     return tree.build();
 }
 
-QByteArray serialize(const Key& root) {
+QByteArray serialize(const Key& root, TextForm form) {
     QString out = header + QLatin1Char('\n');
     for (const Key& hive : root.subkeys)
         writeKey(out, hive, hive.name);
+    if (!root.comments.isEmpty()) {
+        out.append(QLatin1Char('\n'));
+        writeComments(out, root.comments);
+    }
+    if (form.crlf)
+        out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    switch (form.encoding) {
+    case TextForm::Encoding::Utf8:
+        return out.toUtf8();
+    case TextForm::Encoding::Utf8WithMark:
+        return "\xEF\xBB\xBF" + out.toUtf8();
+    case TextForm::Encoding::Utf16LE: {
+        QByteArray bytes("\xFF\xFE", 2);
+        for (const QChar c : std::as_const(out)) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        return bytes;
+    }
+    }
     return out.toUtf8();
 }
 

@@ -15,10 +15,14 @@ struct Value {
     QString name; // empty for the key's default value, "@" in the file
     RegType type = RegType::None;
     QByteArray data;
+    QStringList comments; // the ";" lines that stood above it, kept on rewrite
 };
 
 struct Key {
     QString name;
+    // The ";" lines above its section; for the root, those after the last
+    // entry of the file.
+    QStringList comments;
     std::vector<Value> values; // in the order they were first set
     std::vector<Key> subkeys;  // sorted by name without regard to case
 
@@ -48,14 +52,22 @@ inline constexpr qsizetype maxDepth = 512;
 bool isValidKeyName(const QString& name);
 bool isValidValueName(const QString& name);
 
+// How a file is written, so that a rewrite keeps what its author chose.
+struct TextForm {
+    enum class Encoding { Utf8, Utf8WithMark, Utf16LE };
+    Encoding encoding = Encoding::Utf8;
+    bool crlf = false;
+};
+
 // The whole store: a nameless root whose subkeys are the hives by their full
 // names ("HKEY_CURRENT_USER"). Reads UTF-8 (with or without a byte-order
 // mark) and UTF-16LE with its mark; nothing when the text is not a version
-// 5.00 file.
-std::optional<Key> parse(const QByteArray& bytes);
+// 5.00 file. form, when given, receives the file's encoding and line ends.
+std::optional<Key> parse(const QByteArray& bytes, TextForm* form = nullptr);
 
-// The file's text, in UTF-8 with LF line ends. Every key that holds values or
-// has no subkeys gets its section; parents are implied by their children.
-QByteArray serialize(const Key& root);
+// The file's text, by default in UTF-8 with LF line ends. Every key that
+// holds values or has no subkeys gets its section; parents are implied by
+// their children. Comments go back above what they stood above.
+QByteArray serialize(const Key& root, TextForm form = {});
 
 } // namespace zendrilo::regfile

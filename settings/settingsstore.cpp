@@ -1,6 +1,7 @@
 #include "settings/settingsstore.h"
 
 #include "platform/error.h"
+#include "platform/errorbox.h"
 #include "platform/registry.h"
 
 namespace zendrilo {
@@ -50,6 +51,13 @@ void WriteSetting(const QString& name, const QString& text) {
     if (!key)
         throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
     key->setString(name, text);
+    // The write went through, over a file that could not be read: the user
+    // hears once where the old one went.
+    const QString aside = takeSetAsideCopy();
+    if (!aside.isEmpty())
+        showErrorBox(QStringLiteral("Die Einstellungsdatei war nicht lesbar und wurde neu "
+                                    "angelegt. Die alte Datei liegt jetzt unter \u201E%1\u201C")
+                         .arg(aside));
 }
 
 void RemoveSettings() {

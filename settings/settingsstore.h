@@ -8,12 +8,15 @@
 namespace zendrilo {
 
 // The value's text, or empty text when the value is missing or empty or the
-// key cannot be opened. Creates the settings key. Throws PlatformError
+// key cannot be opened. Creates the settings key, unless the store's file
+// can't be parsed: a read leaves that file as it is. Throws PlatformError
 // "Invalid data type for '<name>'" for a value that is not a string.
 QString ReadSetting(const QString& name);
 
 // Stores the text as a string value. Throws PlatformError
-// "Failed to set data for '<name>'" when the registry refuses.
+// "Failed to set data for '<name>'" when the registry refuses. When the write
+// replaced a store file that could not be read, the error box says where the
+// old file was kept.
 void WriteSetting(const QString& name, const QString& text);
 
 // Deletes the settings key with its values and then the maker key, unless

@@ -192,11 +192,63 @@ private slots:
         QVERIFY(key);
         QCOMPARE(key->queryValue("Farbe")->data, registryStringData("Grün"));
         QCOMPARE(key->queryValue("Gitter")->type, RegType::Dword);
-        // Written back as UTF-8 without a mark.
+        // Written back in its own encoding and line ends.
         key->setString("Tray", "Ja");
         const QByteArray written = fixtures::fileBytes(registryLocation());
-        QVERIFY(written.startsWith(fileHeader));
-        QVERIFY(written.contains("\"Farbe\"=\"Grün\"\n"));
+        QVERIFY(written.startsWith(bytes.left(encoding == "UTF-16LE" ? 4 : 5)));
+        regfile::TextForm form;
+        QVERIFY(regfile::parse(written, &form));
+        QVERIFY(form.crlf);
+        QCOMPARE(form.encoding, encoding == "UTF-16LE" ? regfile::TextForm::Encoding::Utf16LE
+                                                       : regfile::TextForm::Encoding::Utf8WithMark);
+        QCOMPARE(key->queryValue("Tray")->data, registryStringData("Ja"));
+    }
+
+    // A person's comments stay above what they stood above, in a file of
+    // each encoding and line end.
+    void rewriteKeepsCommentsAndForm_data() {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("crlf");
+        using E = regfile::TextForm::Encoding;
+        for (const bool crlf : {false, true}) {
+            const char* ends = crlf ? "CR LF" : "LF";
+            QTest::addRow("UTF-8, %s", ends) << int(E::Utf8) << crlf;
+            QTest::addRow("UTF-8 with mark, %s", ends) << int(E::Utf8WithMark) << crlf;
+            QTest::addRow("UTF-16LE, %s", ends) << int(E::Utf16LE) << crlf;
+        }
+    }
+    void rewriteKeepsCommentsAndForm() {
+        QFETCH(int, encoding);
+        QFETCH(bool, crlf);
+        const regfile::TextForm form{regfile::TextForm::Encoding(encoding), crlf};
+        const QByteArray text = fileHeader + "\n; Von Hand: Farben\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
+                                             "; Blau gefällt mir\n"
+                                             "\"Farbe\"=\"Blau\"\n"
+                                             "\n; Ende\n";
+        const std::optional<regfile::Key> original = regfile::parse(text);
+        QVERIFY(original);
+        QVERIFY(fixtures::writeFileBytes(registryLocation(), regfile::serialize(*original, form)));
+        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        QVERIFY(key);
+        key->setString("Tray", "Ja");
+        key->setString("Farbe", "Rot");
+        const QByteArray written = fixtures::fileBytes(registryLocation());
+        regfile::TextForm found;
+        const std::optional<regfile::Key> tree = regfile::parse(written, &found);
+        QVERIFY(tree);
+        QCOMPARE(int(found.encoding), encoding);
+        QCOMPARE(found.crlf, crlf);
+        QCOMPARE(regfile::serialize(*tree), fileHeader +
+                                                "\n; Von Hand: Farben\n"
+                                                "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
+                                                "; Blau gefällt mir\n"
+                                                "\"Farbe\"=\"Rot\"\n"
+                                                "\"Tray\"=\"Ja\"\n"
+                                                "\n; Ende\n");
+        // Every line end is the file's own.
+        if (encoding != int(regfile::TextForm::Encoding::Utf16LE))
+            QCOMPARE(written.count("\r\n"), crlf ? written.count('\n') : 0);
     }
 
     void unparsableText_data() {

@@ -441,13 +441,31 @@ private slots:
 
     // --- faults: the file is always the old or the new one, never lost ---
 
+    // A file that can't be parsed: reads leave it as it is and find
+    // nothing; the first change keeps it aside, says where once, and writes
+    // a new file.
     void corruptFileIsKeptAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("earlierCopy");
+        const QByteArray values = "\"Farbe\"=\"Blau\"\n\"Gitter\"=\"3\"\n";
         QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << false;
         QTest::newRow("empty file") << QByteArray() << false;
         QTest::newRow("cut off in a value")
             << fileHeader + configSection + "\"Tray\"=\"Ja\"\n\"Farbe\"=\"Gr" << false;
+        QTest::newRow("missing quote")
+            << fileHeader + configSection + "\"Farbe\"=\"Blau\n\"Gitter\"=\"3\"\n"
+            << false;
+        QByteArray bigEndian("\xFE\xFF");
+        for (const char c : fileHeader + configSection + values)
+            bigEndian.append('\0').append(c);
+        QTest::newRow("UTF-16 big-endian") << bigEndian << false;
+        QByteArray deep = fileHeader + configSection + values + "[HKEY_CURRENT_USER";
+        for (int i = 0; i < 600; ++i)
+            deep += "\\k";
+        QTest::newRow("600 levels") << deep + "]\n" << false;
+        QTest::newRow("17 MB") << fileHeader + configSection + values + "; " +
+                                      QByteArray(17 << 20, 'x') + "\n"
+                               << false;
         QTest::newRow("earlier copy kept") << QByteArray("kaputt") << true;
     }
     void corruptFileIsKeptAside() {
@@ -457,18 +475,45 @@ private slots:
         const QString firstCopy = registryLocation() + ".bad";
         if (earlierCopy)
             QVERIFY(fixtures::writeFileBytes(firstCopy, "alt"));
-        QCOMPARE(ReadSetting("Tray"), QString());
+        const QStringList before = filesInStoreFolder();
         QCOMPARE(ReadSetting("Farbe"), QString());
-        QVERIFY(storedTree());
-        if (earlierCopy) {
-            QCOMPARE(fixtures::fileBytes(firstCopy), QByteArray("alt"));
-            QCOMPARE(fixtures::fileBytes(storeFolder() + "/registry.reg-2.bad"), bytes);
-        } else {
-            QCOMPARE(fixtures::fileBytes(firstCopy), bytes);
-        }
+        QCOMPARE(ReadSetting("Tray"), QString());
+        QCOMPARE(ReadSetting("Gitter"), QString());
+        QCOMPARE(fixtures::fileBytes(registryLocation()), bytes);
+        QCOMPARE(filesInStoreFolder(), before);
+
         WriteSetting("Farbe", "Rot");
+        const QString copy = earlierCopy ? storeFolder() + "/registry.reg-2.bad" : firstCopy;
+        QCOMPARE(fixtures::fileBytes(copy), bytes);
+        if (earlierCopy)
+            QCOMPARE(fixtures::fileBytes(firstCopy), QByteArray("alt"));
+        QCOMPARE(shownErrors.size(), 1);
+        QVERIFY2(shownErrors.first().contains(copy), qPrintable(shownErrors.first()));
+        QVERIFY(storedTree());
         QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
+        WriteSetting("Tray", "Ja");
+        QCOMPARE(shownErrors.size(), 1);
         QCOMPARE(filesInStoreFolder().filter(".bad").size(), earlierCopy ? 2 : 1);
+    }
+
+    // Temporary files of writers killed before their rename go with the
+    // next write; other files stay.
+    void staleTemporariesAreRemoved() {
+        WriteSetting("Farbe", "Gruen");
+        const QStringList stale{".registry.reg.AbC123", ".registry.reg.zz9ZZ0"};
+        const QStringList others{".registry.reg.toolong7", "registry.reg.Ab1234", "notiz.txt"};
+        for (const QString& name : stale + others)
+            QVERIFY(fixtures::writeFileBytes(storeFolder() + "/" + name, "x"));
+        QVERIFY(QFile::link(storeFolder() + "/notiz.txt", storeFolder() + "/.registry.reg.Link00"));
+        WriteSetting("Farbe", "Rot");
+        QStringList left = filesInStoreFolder();
+        left.removeAll("registry.reg");
+        left.removeAll("registry.reg.lock");
+        QStringList expected = others + QStringList{".registry.reg.Link00"};
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+        QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
     }
 
     // Something that is not a readable file where the store lives: reads

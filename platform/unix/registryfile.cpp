@@ -4,8 +4,9 @@
 // Every change reads the file, changes the tree and replaces the file
 // atomically, under a lock file beside it, so a crash leaves the old or the
 // new file and two running copies keep each other's values. A file that
-// cannot be parsed counts as empty and is copied aside as "*.bad" before the
-// first change overwrites it. A file that exists but cannot be read (no
+// cannot be parsed counts as empty, is left as it is by reads, and is copied
+// aside as "*.bad" before the first change overwrites it; a rewrite keeps the
+// file's comments, line ends and encoding. A file that exists but cannot be read (no
 // permission, not a regular file) makes the store unavailable: reads find
 // nothing and changes are refused, so nothing overwrites it unseen.
 
@@ -21,6 +22,8 @@
 #include <QLockFile>
 #include <QThread>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace zendrilo {
 
@@ -52,27 +55,43 @@ enum class State { Loaded, Unreadable, Unparsable };
 struct Snapshot {
     State state = State::Loaded;
     regfile::Key root;
+    regfile::TextForm form;
 };
 
-Snapshot load(const QString& path) {
+// Where the last unparsable file was copied aside, until someone asks.
+QString setAsideCopy;
+
+// The file is parsed once per version of its bytes: every read of a setting
+// asks for it several times, and a large file costs seconds to parse but
+// little to read and compare.
+std::shared_ptr<const Snapshot> load(const QString& path) {
+    static QByteArray cachedBytes;
+    static std::shared_ptr<const Snapshot> cached;
+    auto result = [](Snapshot snapshot) {
+        return std::make_shared<const Snapshot>(std::move(snapshot));
+    };
     const QFileInfo info(path);
     if (!info.exists())
-        return {};
+        return result({});
     // A FIFO or device must not hang us, a folder is not a file.
     if (!info.isFile())
-        return {State::Unreadable, {}};
+        return result({State::Unreadable, {}, {}});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {QFileInfo::exists(path) ? State::Unreadable : State::Loaded, {}};
-    const QByteArray bytes = file.read(maxFileSize + 1);
+        return result({QFileInfo::exists(path) ? State::Unreadable : State::Loaded, {}, {}});
+    QByteArray bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return {State::Unreadable, {}};
+        return result({State::Unreadable, {}, {}});
     if (bytes.size() > maxFileSize)
-        return {State::Unparsable, {}};
-    std::optional<regfile::Key> root = regfile::parse(bytes);
-    if (!root)
-        return {State::Unparsable, {}};
-    return {State::Loaded, std::move(*root)};
+        return result({State::Unparsable, {}, {}});
+    if (cached && bytes == cachedBytes)
+        return cached;
+    regfile::TextForm form;
+    std::optional<regfile::Key> root = regfile::parse(bytes, &form);
+    cached = root ? result({State::Loaded, std::move(*root), form})
+                  : result({State::Unparsable, {}, {}});
+    cachedBytes = std::move(bytes);
+    return cached;
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -86,8 +105,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
 
 // Keeps a file that could not be parsed as "<name>.bad", under a name that
 // is not taken yet, so an earlier copy is not lost either.
-bool copyAside(const QString& path) {
-    QString target = path + QLatin1String(".bad");
+bool copyAside(const QString& path, QString& target) {
+    target = path + QLatin1String(".bad");
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
         if (n > 1000)
             return false;
@@ -142,15 +161,27 @@ bool change(const std::function<Change(regfile::Key& root)>& apply,
     lock.setStaleLockTime(1000);
     if (!lockStore(lock, wait))
         return false;
-    Snapshot snapshot = load(path);
+    Snapshot snapshot = *load(path);
     if (snapshot.state == State::Unreadable)
         return false;
     const Change result = apply(snapshot.root);
     if (result != Change::Made)
         return result == Change::None;
-    if (snapshot.state == State::Unparsable && !copyAside(path))
+    // A file that can't be parsed stays as it is until the user changes a
+    // setting: reads never replace it.
+    if (snapshot.state == State::Unparsable && wait == RegistryKey::Wait::ForRead)
+        return true;
+    QString aside;
+    if (snapshot.state == State::Unparsable && !copyAside(path, aside))
         return false;
-    return writeAtomically(path, regfile::serialize(snapshot.root));
+    // Under the lock no other write is under way: what a killed writer left
+    // goes now.
+    removeStaleTemporaries(QFile::encodeName(path));
+    if (!writeAtomically(path, regfile::serialize(snapshot.root, snapshot.form)))
+        return false;
+    if (!aside.isEmpty())
+        setAsideCopy = aside;
+    return true;
 }
 
 std::optional<QStringList> keyPath(const QString& path) {
@@ -173,13 +204,13 @@ std::optional<regfile::Key> currentKey(const QString& path) {
     const std::optional<QStringList> names = keyPath(path);
     if (!names)
         return std::nullopt;
-    Snapshot snapshot = load(storeFile());
-    if (snapshot.state != State::Loaded)
+    const std::shared_ptr<const Snapshot> snapshot = load(storeFile());
+    if (snapshot->state != State::Loaded)
         return std::nullopt;
-    regfile::Key* key = snapshot.root.find(*names);
+    const regfile::Key* key = snapshot->root.find(*names);
     if (!key)
         return std::nullopt;
-    return std::move(*key);
+    return *key;
 }
 
 regfile::Key& ensurePath(regfile::Key& root, const QStringList& names) {
@@ -193,6 +224,10 @@ regfile::Key& ensurePath(regfile::Key& root, const QStringList& names) {
 
 QString registryLocation() {
     return storeFile();
+}
+
+QString takeSetAsideCopy() {
+    return std::exchange(setAsideCopy, QString());
 }
 
 std::optional<RegistryKey> RegistryKey::create(const QString& path, Wait wait) {
@@ -254,7 +289,7 @@ void RegistryKey::setString(const QString& name, const QString& text) const {
                           const regfile::Value* old = key.value(name);
                           if (old && old->type == RegType::Sz && old->data == data)
                               return Change::None;
-                          key.setValue({name, RegType::Sz, data});
+                          key.setValue({name, RegType::Sz, data, {}});
                           return Change::Made;
                       });
     if (!made)
