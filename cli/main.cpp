@@ -179,14 +179,14 @@ QString formatName(IconSource::Format format) {
     return QString();
 }
 
-QJsonArray storedImagesJson(const OriginalIcon& original) {
+QJsonArray storedImagesJson(const std::vector<StoredImageInfo>& infos) {
     QJsonArray images;
-    for (const OriginalImage& image : original.images)
+    for (const StoredImageInfo& image : infos)
         images.append(QJsonObject{{"width", image.source.width},
                                   {"height", image.source.height},
                                   {"bits", image.source.bits},
                                   {"format", formatName(image.source.format)},
-                                  {"bytes", qint64(image.stored.bytes.size())}});
+                                  {"bytes", qint64(image.bytes)}});
     return images;
 }
 
@@ -211,10 +211,8 @@ int list(const QByteArray& file, bool json) {
                                        {"format", formatName(source.format)}}},
                 {"colour", icon.hasColour()},
             };
-            const OriginalIcon original = originalIcon(run, index);
-            if (run.limit() == RunLimit::StoredBytes)
-                return false;
-            object["images"] = storedImagesJson(original);
+            // Sizes come from the headers: the images themselves are not read.
+            object["images"] = storedImagesJson(run.storedImageInfo(index));
             out() << (listed == 0 ? "[\n" : ",\n")
                   << QJsonDocument(object).toJson(QJsonDocument::Compact);
         } else {

@@ -116,6 +116,23 @@ public:
         return images;
     }
 
+    std::vector<StoredImageInfo> storedImageInfo(quint16 index) {
+        const std::optional<size_t> group = usableGroup(index);
+        std::vector<StoredImageInfo> infos;
+        if (!group || container_->kind == IconContainer::Kind::Picture)
+            return infos;
+        for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
+            const quint64 size = entry.span.size;
+            const std::optional<QByteArray> head =
+                source_.bytes(entry.span.offset, std::min(size, iconImageHeadBytes));
+            if (!head)
+                continue;
+            if (const std::optional<IconSource> source = probeIconImage(*head, size))
+                infos.push_back({*source, size});
+        }
+        return infos;
+    }
+
     quint16 storedType() {
         if (!container_ || container_->kind != IconContainer::Kind::IconFile)
             return 1;
@@ -217,6 +234,10 @@ Extracted ExtractionRun::icon(quint16 index) {
 
 std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
     return file_ ? file_->storedImages(index) : std::vector<StoredImage>{};
+}
+
+std::vector<StoredImageInfo> ExtractionRun::storedImageInfo(quint16 index) {
+    return file_ ? file_->storedImageInfo(index) : std::vector<StoredImageInfo>{};
 }
 
 quint16 ExtractionRun::storedType() {

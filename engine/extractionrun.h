@@ -37,6 +37,12 @@ struct StoredImage {
     quint16 bitCount = 0;
 };
 
+// What a stored image's own header says it is, and its size in the file.
+struct StoredImageInfo {
+    IconSource source;
+    quint64 bytes = 0;
+};
+
 // Why a run handed out fewer icons than the file may hold.
 enum class RunLimit {
     None,
@@ -88,6 +94,10 @@ public:
     // Past maxStoredBytesPerRun it hands out no more images, and limit()
     // says so.
     std::vector<StoredImage> storedImages(quint16 index);
+    // What storedImages would hand out after originalIcon's check, from the
+    // images' headers alone: nothing else of them is read, and nothing
+    // counts against maxStoredBytesPerRun.
+    std::vector<StoredImageInfo> storedImageInfo(quint16 index);
     // The type a file of the stored images takes: 2 for a cursor (also an
     // animated cursor's frame), otherwise 1.
     quint16 storedType();

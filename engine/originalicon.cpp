@@ -30,7 +30,12 @@ OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
     OriginalIcon icon;
     icon.type = run.storedType();
     for (StoredImage& stored : run.storedImages(index)) {
-        if (const std::optional<IconSource> source = probeIconImage(stored.bytes))
+        // The header as the decoder sees it, so that list --json, which
+        // reads headers only, lists the same images.
+        const QByteArrayView data(stored.bytes);
+        const QByteArrayView head =
+            data.first(std::min(data.size(), qsizetype(iconImageHeadBytes)));
+        if (const std::optional<IconSource> source = probeIconImage(head, quint64(data.size())))
             icon.images.push_back({std::move(stored), *source});
     }
     return icon;

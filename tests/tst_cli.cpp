@@ -433,10 +433,10 @@ private slots:
         QVERIFY(pictureJson[0]["images"].toArray().isEmpty());
     }
 
-    // Groups that all list one large image many times: the run stops where
-    // its cap on stored bytes is reached and says so, instead of leaving
-    // images out in silence.
-    void storedBytesCapIsReported() {
+    // Groups that all list one large image many times, past the cap on
+    // stored bytes a run hands out: list --json reads the images' headers
+    // only, so it lists them all and never reaches the cap.
+    void listJsonReadsHeadersOnly() {
         const QByteArray image = fixtures::dib(256, 256, 32);
         fixtures::PeBuilder pe;
         pe.addImage(1, image);
@@ -451,15 +451,16 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(shared, pe.build()));
 
         const Run run = runCli({"list", shared, "--json"});
-        QCOMPARE(run.status, 4);
-        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: stopped after %2 icons: more than 1024 "
-                                         "MiB of stored images\n")
-                              .arg(shared)
-                              .arg(fitting));
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
         QJsonParseError error{};
         const QJsonArray json = QJsonDocument::fromJson(run.out.toUtf8(), &error).array();
         QCOMPARE(error.error, QJsonParseError::NoError);
-        QCOMPARE(json.size(), fitting);
+        QCOMPARE(json.size(), fitting + 1);
+        const QJsonArray images = json.last()["images"].toArray();
+        QCOMPARE(images.size(), maxImagesPerIcon);
+        QCOMPARE(images.first()["bytes"].toInteger(), image.size());
+        QCOMPARE(images.first()["width"].toInt(), 256);
     }
 
     void cannotCreateInAMissingFolder() {
