@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
+#include <optional>
 
 namespace zendrilo {
 
@@ -36,21 +37,26 @@ public:
 
     void setEntry(int index) {
         entry_ = index;
+        // Once per choice, not once per name listed.
+        patterns_.reset();
+        if (entry_ >= 0 && entry_ < entries_.size())
+            patterns_.emplace(entries_.at(entry_).patterns);
         invalidateFilter();
     }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (!files || entry_ < 0 || entry_ >= entries_.size())
+        if (!files || !patterns_)
             return true;
         const QModelIndex index = files->index(row, 0, parent);
-        return files->isDir(index) || entries_.at(entry_).matches(files->fileName(index));
+        return files->isDir(index) || patterns_->matches(files->fileName(index));
     }
 
 private:
     QList<FilterEntry> entries_;
     int entry_ = -1;
+    std::optional<FilePatterns> patterns_;
 };
 
 // The save dialog refuses a name whose folder does not exist, before it
@@ -185,6 +191,62 @@ bool FilterEntry::matches(const QString& fileName) const {
     for (const QString& pattern : patterns)
         if (matchesFilterPattern(fileName, pattern))
             return true;
+    return false;
+}
+
+namespace {
+
+// Folded a character at a time, as matchesFilterPattern compares.
+QString folded(QStringView text) {
+    QString out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = text[i].toCaseFolded();
+    return out;
+}
+
+bool hasWildcard(QStringView text) {
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+FilePatterns::FilePatterns(const QStringList& patterns) {
+    QSet<QString> seen;
+    for (const QString& pattern : patterns) {
+        if (pattern == QLatin1String("*")) {
+            any_ = true;
+        } else if (!hasWildcard(pattern)) {
+            names_.insert(folded(pattern));
+        } else if (pattern.startsWith(QLatin1Char('*')) &&
+                   !hasWildcard(QStringView(pattern).sliced(1))) {
+            const QString ending = folded(QStringView(pattern).sliced(1));
+            if (!endings_.contains(ending) && !endingLengths_.contains(ending.size()))
+                endingLengths_.append(ending.size());
+            endings_.insert(ending);
+        } else {
+            const QString key = folded(pattern);
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                others_.append(key);
+            }
+        }
+    }
+}
+
+bool FilePatterns::matches(const QString& fileName) const {
+    if (any_)
+        return true;
+    const QString name = folded(fileName);
+    if (names_.contains(name))
+        return true;
+    for (const qsizetype length : endingLengths_) {
+        if (length <= name.size() && endings_.contains(name.right(length)))
+            return true;
+    }
+    for (const QString& pattern : others_) {
+        if (matchesFilterPattern(name, pattern))
+            return true;
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,6 +30,23 @@ QList<FilterEntry> parseFilterText(const QString& filter);
 
 // Whether a file name matches one pattern, with the rules of matches().
 bool matchesFilterPattern(const QString& fileName, const QString& pattern);
+
+// An entry's patterns made ready once for the many names of a folder, with
+// the answers of FilterEntry::matches. "*", plain names and "*<end of name>"
+// (nearly every real pattern) cost a hash lookup however many are typed;
+// only patterns with wildcards elsewhere are tried one by one, each once.
+class FilePatterns {
+public:
+    explicit FilePatterns(const QStringList& patterns);
+    bool matches(const QString& fileName) const;
+
+private:
+    bool any_ = false;
+    QSet<QString> names_;   // case folded
+    QSet<QString> endings_; // case folded, what follows the leading "*"
+    QList<qsizetype> endingLengths_;
+    QStringList others_;
+};
 
 // The open and save dialogs with the settings and memory of the common
 // dialogs: the last confirmed file and filter are offered again.

@@ -256,6 +256,50 @@ private slots:
         QVERIFY(!confirmed);
     }
 
+    // Patterns made ready once answer as each pattern does on its own, for
+    // every kind of pattern the folder's names are tried against.
+    void compiledPatternsAnswerAsEachPattern_data() {
+        QTest::addColumn<QStringList>("patterns");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listed");
+        const QStringList mixed{"*.ICO", "readme", "a?c.*", "*.tar.gz", "*"};
+        QTest::newRow("ending, other case") << QStringList{"*.ICO"} << "x.ico" << true;
+        QTest::newRow("ending is not a middle") << QStringList{"*.ico"} << "x.ico.bak" << false;
+        QTest::newRow("ending is the whole name") << QStringList{"*.ico"} << ".ico" << true;
+        QTest::newRow("ending longer than name") << QStringList{"*.ico"} << "ico" << false;
+        QTest::newRow("two endings") << QStringList{"*.gz", "*.tar.gz"} << "a.tar.gz" << true;
+        QTest::newRow("plain name") << QStringList{"Readme"} << "README" << true;
+        QTest::newRow("plain name, longer") << QStringList{"readme"} << "readme.txt" << false;
+        QTest::newRow("wildcard inside") << QStringList{"a?c.*"} << "ABC.dll" << true;
+        QTest::newRow("wildcard inside, no") << QStringList{"a?c.*"} << "ac.dll" << false;
+        QTest::newRow("star") << mixed << "anything" << true;
+        QTest::newRow("star, empty name") << QStringList{"*"} << "" << true;
+        QTest::newRow("umlaut folded") << QStringList{"*.Ä"} << "x.ä" << true;
+        QTest::newRow("nothing typed") << QStringList{} << "x.ico" << false;
+        QTest::newRow("duplicates") << QStringList{"*.exe", "*.EXE", "*.exe"} << "x.Exe" << true;
+    }
+    void compiledPatternsAnswerAsEachPattern() {
+        QFETCH(QStringList, patterns);
+        QFETCH(QString, name);
+        QFETCH(bool, listed);
+        const FilterEntry entry{"Typ", patterns};
+        QCOMPARE(entry.matches(name), listed);
+        QCOMPARE(FilePatterns(patterns).matches(name), listed);
+    }
+
+    // A typed entry of 100,000 patterns: names are looked up, not tried
+    // against each pattern in turn.
+    void hugeTypedEntryStillMatches() {
+        QStringList patterns;
+        for (int i = 0; i < 100000; ++i)
+            patterns.append(QStringLiteral("*.e%1").arg(i));
+        const FilePatterns compiled(patterns);
+        QVERIFY(compiled.matches("x.E99999"));
+        QVERIFY(compiled.matches("x.e0"));
+        QVERIFY(!compiled.matches("x.e100000"));
+        QVERIFY(!compiled.matches("x.f1"));
+    }
+
 private:
     // Opens the real open dialog of the main window and runs check in it.
     bool runRealDialog(const std::function<void(QFileDialog*, QComboBox*)>& check) {
