@@ -1,0 +1,76 @@
+// Costs that hostile or merely large inputs once drove up: reading a setting
+// from a large settings file, and filtering a folder's names through a file
+// type typed with very many patterns.
+
+#include "platform/filedialog.h"
+#include "platform/registry.h"
+#include "settings/settingsstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zendrilo;
+
+namespace {
+
+// A settings file of `keys` keys with a value each beside the program's own,
+// about 86 bytes a key.
+void BM_ReadSettingFromLargeFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n\"Farbe\"=\"Blau\"\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += "\n[HKEY_CURRENT_USER\\Software\\Andere\\Schluessel" + QByteArray::number(i) +
+                "]\n\"Wert\"=\"" + QByteArray(20, 'x') + "\"\n";
+    WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
+    QFile file(registryLocation());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("cannot write the settings file");
+        return;
+    }
+    file.close();
+    // The first read parses the file; the reads after it find it unchanged.
+    ReadSetting(QStringLiteral("Farbe"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadSetting(QStringLiteral("Farbe")));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+// 2,000 names filtered through one entry of `patterns` "*.eN" patterns.
+void BM_FilterManyPatterns(benchmark::State& state) {
+    QStringList patterns;
+    for (int i = 0; i < state.range(0); ++i)
+        patterns.append(QStringLiteral("*.e%1").arg(i));
+    QStringList names;
+    for (int i = 0; i < 2000; ++i)
+        names.append(QStringLiteral("datei%1.f%1").arg(i));
+    // Made ready once per choice of entry, then asked once per name.
+    const FilePatterns compiled(patterns);
+    for (auto _ : state) {
+        int listed = 0;
+        for (const QString& name : names)
+            listed += compiled.matches(name) ? 1 : 0;
+        benchmark::DoNotOptimize(listed);
+    }
+    state.SetItemsProcessed(state.iterations() * names.size());
+}
+
+// Making one entry of `patterns` "*.eN" patterns ready, as choosing it does.
+void BM_MakePatternsReady(benchmark::State& state) {
+    QStringList patterns;
+    for (int i = 0; i < state.range(0); ++i)
+        patterns.append(QStringLiteral("*.e%1").arg(i));
+    for (auto _ : state) {
+        const FilePatterns compiled(patterns);
+        benchmark::DoNotOptimize(&compiled);
+    }
+    state.SetItemsProcessed(state.iterations() * patterns.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadSettingFromLargeFile)->Arg(1000)->Arg(115000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterManyPatterns)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakePatternsReady)->Arg(100000)->Unit(benchmark::kMillisecond);
