@@ -22,6 +22,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <new>
 #include <optional>
 #include <unistd.h>
@@ -459,6 +462,13 @@ void libraryMessage(QtMsgType, const QMessageLogContext&, const QString& message
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Image-sized buffers go to the system and back one by one. glibc would
+    // otherwise raise this bound after the first large free, keep the
+    // stored images it hands back in its heap, and a 1 GiB icon file would
+    // cost twice that in memory.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
         args << QByteArray(argv[i]);

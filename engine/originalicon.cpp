@@ -41,7 +41,10 @@ OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
     return icon;
 }
 
-QByteArray iconFileFromImages(const OriginalIcon& icon) {
+namespace {
+
+// A new QByteArray sized for the whole file, holding its directory.
+QByteArray iconFileDirectory(const OriginalIcon& icon) {
     qsizetype payload = 0;
     for (const OriginalImage& image : icon.images)
         payload += image.stored.bytes.size();
@@ -65,8 +68,26 @@ QByteArray iconFileFromImages(const OriginalIcon& icon) {
         append32(bytes, quint32(offset));
         offset += quint64(entry.bytes.size());
     }
+    return bytes;
+}
+
+} // namespace
+
+QByteArray iconFileFromImages(const OriginalIcon& icon) {
+    QByteArray bytes = iconFileDirectory(icon);
     for (const OriginalImage& image : icon.images)
         bytes.append(image.stored.bytes);
+    return bytes;
+}
+
+QByteArray iconFileFromImages(OriginalIcon&& icon) {
+    QByteArray bytes = iconFileDirectory(icon);
+    // Each image is let go once copied, so the images and the file are
+    // not both held whole.
+    for (OriginalImage& image : icon.images) {
+        bytes.append(image.stored.bytes);
+        image.stored.bytes = QByteArray();
+    }
     return bytes;
 }
 
@@ -94,9 +115,14 @@ QByteArray trueColourIconImage(const Icon& icon) {
 }
 
 std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon) {
+    return originalIconFile(OriginalIcon(original), icon);
+}
+
+std::optional<QByteArray> originalIconFile(OriginalIcon&& original, const Icon& icon) {
     if (icon.source.format != IconSource::Format::Picture)
-        return original.images.empty() ? std::nullopt
-                                       : std::optional<QByteArray>(iconFileFromImages(original));
+        return original.images.empty()
+                   ? std::nullopt
+                   : std::optional<QByteArray>(iconFileFromImages(std::move(original)));
     const int w = icon.width();
     const int h = icon.height();
     OriginalIcon chosen;

@@ -32,6 +32,9 @@ OriginalIcon originalIcon(ExtractionRun& run, quint16 index);
 // without gaps. The run's cap on stored bytes keeps the offsets far below
 // 4 GiB.
 QByteArray iconFileFromImages(const OriginalIcon& icon);
+// The same, letting go of each image once it is in the file: the images and
+// the file are never both held whole.
+QByteArray iconFileFromImages(OriginalIcon&& icon);
 
 // A 32-bit DIB icon image of an icon with a colour image (an icon made from
 // a picture always has one): header with doubled height, BGRA rows with the
@@ -42,5 +45,6 @@ QByteArray trueColourIconImage(const Icon& icon);
 // a picture, which holds none, the icon made from it at 32 bits. nullopt
 // when an icon's stored images can no longer be read.
 std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon);
+std::optional<QByteArray> originalIconFile(OriginalIcon&& original, const Icon& icon);
 
 } // namespace zendrilo
