@@ -17,6 +17,7 @@
 #include "engine/iconobject.h"
 #include "engine/iconsave.h"
 #include "icons/filetypewindow.h"
+#include "icons/iconexchange.h"
 #include "icons/icongrid.h"
 #include "platform/desktopfolder.h"
 #include "platform/errorbox.h"
@@ -30,15 +31,21 @@
 #include "tray/traymenu.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -151,10 +158,20 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The popup opens on the release of a right click anywhere in the window.
     qApp->installEventFilter(this);
 
+    // Files from a file manager; icons out to other programs.
+    setAcceptDrops(true);
+    StringGrid1->OnStartDrag = [this](zendrilo::CellGrid&, int column, int row) {
+        guarded([this, column, row] { startIconDrag(column, row); });
+    };
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, [this] { guarded([this] { copyIcon(); }); });
+
     guarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+    // Before the grid goes: the offered files outlive no run.
+    offers.reset();
     qApp->removeEventFilter(this);
     FormDestroy();
 }
@@ -356,12 +373,92 @@ void TForm1::Timer2Timer() {
 void TForm1::Extrahieren1Click() {
     if (!OpenDialog1.Execute(this))
         return;
+    extractFile(OpenDialog1.FileName, QFile::encodeName(OpenDialog1.FileName));
+}
+
+void TForm1::extractFiles(const QList<QByteArray>& nativePaths) {
+    for (const QByteArray& path : nativePaths)
+        extractFile(QFile::decodeName(path), path);
+}
+
+void TForm1::extractFile(const QString& name, const QByteArray& nativePath) {
     // The whole path goes to the shell, never cut to fit anything.
-    const QString path = OpenDialog1.FileName;
-    zendrilo::forEachIcon(path, [this, &path](quint16 index, zendrilo::Icon icon) {
-        placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(path, index), std::move(icon));
+    zendrilo::ExtractionRun run = zendrilo::ExtractionRun::fromNativePath(nativePath);
+    zendrilo::forEachIcon(run, [this, &name, &nativePath](quint16 index, zendrilo::Icon icon) {
+        placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(name, index), std::move(icon),
+                  {nativePath, index});
         return true;
     });
+}
+
+QList<QByteArray> TForm1::filesToTake(const QDropEvent& event) const {
+    // Nothing while a secondary window has the input, nothing of our own
+    // drags, and only as a copy: a file manager must never move a file here.
+    if (zendrilo::SecondaryWindow::mainWindowBlocked(this) || event.source() ||
+        !(event.possibleActions() & Qt::CopyAction) || !event.mimeData())
+        return {};
+    return zendrilo::droppedFiles(*event.mimeData());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (filesToTake(*event).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QByteArray> files = filesToTake(*event);
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // After the drop is answered, so the file manager isn't kept waiting.
+    QMetaObject::invokeMethod(
+        this, [this, files] { guarded([this, &files] { extractFiles(files); }); },
+        Qt::QueuedConnection);
+}
+
+zendrilo::OfferFolder& TForm1::offerFolder() {
+    if (!offers)
+        offers = std::make_unique<zendrilo::OfferFolder>();
+    return *offers;
+}
+
+void TForm1::startIconDrag(int column, int row) {
+    const auto* object = StringGrid1->object<IconObject>(column, row);
+    if (!object)
+        return;
+    std::unique_ptr<QMimeData> data = zendrilo::iconMimeData(
+        *object, StringGrid1->text(column, row), offerFolder(), zendrilo::OfferFolder::Use::Drag);
+    auto* drag = new QDrag(StringGrid1);
+    drag->setMimeData(data.release());
+    const zendrilo::Icon& icon = object->icon();
+    if (icon.hasColour()) {
+        drag->setPixmap(QPixmap::fromImage(icon.colour));
+        drag->setHotSpot(QPoint(icon.width() / 2, icon.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+}
+
+void TForm1::copyIcon() {
+    const int column = StringGrid1->currentColumn();
+    const int row = StringGrid1->currentRow();
+    const auto* object = StringGrid1->object<IconObject>(column, row);
+    if (!object)
+        return;
+    QGuiApplication::clipboard()->setMimeData(
+        zendrilo::iconMimeData(*object, StringGrid1->text(column, row), offerFolder(),
+                               zendrilo::OfferFolder::Use::Copy)
+            .release());
 }
 
 void TForm1::Iconspeichern1Click() {

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -12,6 +13,7 @@ class QTimer;
 class TImageButton;
 namespace zendrilo {
 class CellGrid;
+class OfferFolder;
 class TrayMenu;
 } // namespace zendrilo
 
@@ -99,9 +101,17 @@ public:
 
     static QString restingStatusText();
 
+    // Files from the command line or a drop, as the file system's bytes:
+    // each is extracted in turn as a choice in the open dialog would be,
+    // while the dialog keeps the file and type it remembers.
+    void extractFiles(const QList<QByteArray>& nativePaths);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildLayout();
@@ -118,10 +128,17 @@ private:
     void chooseScheme(std::size_t scheme);
     void applyScheme(std::size_t scheme);
     void Timer3Timer();
+    void extractFile(const QString& name, const QByteArray& nativePath);
+    QList<QByteArray> filesToTake(const QDropEvent& event) const;
+    zendrilo::OfferFolder& offerFolder();
+    void startIconDrag(int column, int row);
+    void copyIcon();
 
     // Icons placed in StringGrid1 since start. Never reset: every extraction
     // appends after what is shown.
     qint32 placedIcons = 0;
     // Set while Quit() closes the window, which then closes whatever is open.
     bool quitting = false;
+    // Made on the first drag or copy, so a plain start writes nothing.
+    std::unique_ptr<zendrilo::OfferFolder> offers;
 };

@@ -1,10 +1,13 @@
 #include "app/startup.h"
 
+#include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -52,11 +55,48 @@ void initialiseApplication(QApplication& app) {
         QApplication::installTranslator(translator);
 }
 
-int runProgram(int argc, char** argv) {
-    // Command-line arguments are not the program's input; Qt may read its own.
-    Application app(argc, argv);
+CommandLine::CommandLine(int argc, char** argv) : qtArgc(argc) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--") == 0) {
+            qtArgc = i;
+            for (int file = i + 1; file < argc; ++file)
+                afterOptions_.append(QByteArray(argv[file]));
+            break;
+        }
+    }
+    qtArgv.assign(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+}
+
+QList<QByteArray> CommandLine::files() const {
+    QList<QByteArray> files;
+    for (int i = 1; i < qtArgc; ++i)
+        files.append(QByteArray(qtArgv[std::size_t(i)]));
+    files += afterOptions_;
+    const QByteArray here = QFile::encodeName(QDir::currentPath());
+    for (QByteArray& file : files) {
+        // Kept whole: a drag later reads the file again from here.
+        if (!file.isEmpty() && !file.startsWith('/'))
+            file = here + '/' + file;
+    }
+    files.removeAll(QByteArray());
+    return files;
+}
+
+void startProgram(QApplication& app, const QList<QByteArray>& files) {
     initialiseApplication(app);
     createWindows();
+    // Before the tray start step, which hides the window once the loop runs.
+    if (!files.isEmpty())
+        guarded([&files] { windows().Form1->extractFiles(files); });
+}
+
+int runProgram(int argc, char** argv) {
+    // Files named on the command line are extracted at start; Qt reads its
+    // own options first.
+    CommandLine commandLine(argc, argv);
+    Application app(commandLine.qtArgc, commandLine.qtArgv.data());
+    startProgram(app, commandLine.files());
     const int result = QApplication::exec();
     destroyWindows();
     return result;

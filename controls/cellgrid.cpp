@@ -1,5 +1,6 @@
 #include "controls/cellgrid.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -349,7 +350,28 @@ void CellGrid::mousePressEvent(QMouseEvent* event) {
     const QPoint cell = cellAt(event->position().toPoint());
     if (cell.x() >= 0)
         setCurrentCell(cell.x(), cell.y());
+    pressPos_ = event->position().toPoint();
+    pressCell_ = cell;
     event->accept();
+}
+
+void CellGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (pressCell_.x() < 0 || !(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - pressPos_).manhattanLength() <
+            QApplication::startDragDistance()) {
+        event->ignore();
+        return;
+    }
+    // One drag per press.
+    const QPoint cell = std::exchange(pressCell_, QPoint(-1, -1));
+    event->accept();
+    if (OnStartDrag)
+        OnStartDrag(*this, cell.x(), cell.y());
+}
+
+void CellGrid::mouseReleaseEvent(QMouseEvent* event) {
+    pressCell_ = QPoint(-1, -1);
+    event->ignore();
 }
 
 void CellGrid::wheelEvent(QWheelEvent* event) {

@@ -90,6 +90,10 @@ public:
     QPoint cellAt(const QPoint& viewportPos) const;
 
     DrawCellHandler OnDrawCell;
+    // A left press on a cell, then a move past the platform's drag distance
+    // with the button still down: the cell pressed. The press itself has
+    // made it current, as a click does.
+    std::function<void(CellGrid& grid, int column, int row)> OnStartDrag;
 
 signals:
     void currentCellChanged(int column, int row);
@@ -100,6 +104,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -157,6 +163,8 @@ private:
     // The viewport as the scroll bars leave it, worked out with them.
     QSize view_;
     int wheelRemainder_ = 0;
+    QPoint pressPos_;
+    QPoint pressCell_{-1, -1};
     std::unordered_map<quint64, Cell> cells_;
 };
 

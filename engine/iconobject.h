@@ -10,9 +10,19 @@
 // bytes never go stale.
 class IconObject {
 public:
+    // The file an icon came from, as the file system's bytes, and its index
+    // there: enough to read its stored images again when it is handed out.
+    struct Origin {
+        QByteArray nativePath;
+        quint16 index = 0;
+    };
+
     explicit IconObject(zendrilo::Icon icon) : icon_(std::move(icon)) {}
+    IconObject(zendrilo::Icon icon, Origin origin)
+        : icon_(std::move(icon)), origin_(std::move(origin)) {}
 
     const zendrilo::Icon& icon() const { return icon_; }
+    const Origin& origin() const { return origin_; }
 
     // The 16-colour .ico file image, built on first use and kept.
     // Throws PlatformError for an icon without a colour image.
@@ -20,5 +30,6 @@ public:
 
 private:
     zendrilo::Icon icon_;
+    Origin origin_;
     std::optional<QByteArray> fileImage_;
 };

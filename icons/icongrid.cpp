@@ -32,7 +32,8 @@ CellGrid* createStringGrid1(QWidget* parent) {
     return grid;
 }
 
-void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, zendrilo::Icon icon) {
+void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, zendrilo::Icon icon,
+               IconObject::Origin origin) {
     const int columns = grid.columnCount();
     const int column = placed % columns;
     const int row = placed / columns;
@@ -41,7 +42,7 @@ void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, zendrilo:
         grid.setRowCount(grid.rowCount() + 1);
     grid.setCurrentCell(column, row);
     grid.setText(column, row, caption);
-    grid.setObject(column, row, std::make_unique<IconObject>(std::move(icon)));
+    grid.setObject(column, row, std::make_unique<IconObject>(std::move(icon), std::move(origin)));
     ++placed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/cellgrid.h"
 #include "engine/icon.h"
+#include "engine/iconobject.h"
 
 #include <QString>
 
@@ -21,9 +22,9 @@ zendrilo::CellGrid* createStringGrid1(QWidget* parent);
 // counter lives in its main window and is never reset, so a later run of the
 // extraction appends after the icons already shown. The cell gets the caption
 // and an IconObject owning the icon, becomes the current cell and is scrolled
-// into view.
+// into view. origin says where the icon came from, for handing it out.
 void placeIcon(zendrilo::CellGrid& grid, qint32& placed, const QString& caption,
-               zendrilo::Icon icon);
+               zendrilo::Icon icon, IconObject::Origin origin = IconObject::Origin());
 
 // Draws a cell's icon, if it has one, at its own size 56 pixels right of and
 // 24 below the cell's corner.

@@ -48,6 +48,23 @@ function(validate tool file)
     endif()
 endfunction()
 validate(desktop-file-validate share/applications/${APP_ID}.desktop)
+
+# "Open with" offers the program for the Windows files it reads, and hands
+# it the chosen files; ordinary pictures are not among them.
+file(STRINGS ${PREFIX}/share/applications/${APP_ID}.desktop entry)
+if(NOT "Exec=Zendrilo %F" IN_LIST entry)
+    message(FATAL_ERROR "the desktop entry does not pass files on: ${entry}")
+endif()
+list(FILTER entry INCLUDE REGEX "^MimeType=")
+foreach(type application/x-ms-dos-executable image/vnd.microsoft.icon image/x-win-bitmap
+             application/x-navi-animation)
+    if(NOT entry MATCHES "[=;]${type};")
+        message(FATAL_ERROR "the desktop entry lacks ${type}: ${entry}")
+    endif()
+endforeach()
+if(entry MATCHES "image/(png|jpeg|gif|bmp)")
+    message(FATAL_ERROR "the desktop entry offers itself for pictures: ${entry}")
+endif()
 validate(appstreamcli share/metainfo/${APP_ID}.metainfo.xml validate --no-net)
 
 execute_process(COMMAND ${PREFIX}/bin/zendrilo-cli --version OUTPUT_VARIABLE version

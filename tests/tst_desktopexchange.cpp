@@ -1,0 +1,414 @@
+// Files coming in from the desktop (command line, drops) and icons going out
+// (drag, copy), on the offscreen platform.
+
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/windowset.h"
+#include "controls/cellgrid.h"
+#include "controls/secondarywindow.h"
+#include "dialogs/optionswindow.h"
+#include "engine/iconobject.h"
+#include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
+#include "icons/iconexchange.h"
+#include "platform/errorbox.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QImageReader>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace zendrilo;
+using namespace zendrilo::fixtures;
+
+namespace {
+
+QList<QByteArray> native(const QStringList& paths) {
+    QList<QByteArray> bytes;
+    for (const QString& path : paths)
+        bytes.append(QFile::encodeName(path));
+    return bytes;
+}
+
+// What zendrilo-cli writes for "save FILE INDEX OUT --original".
+QByteArray cliOriginal(const QString& file, int index, const QString& out) {
+    QProcess cli;
+    cli.start(
+        QStringLiteral(ZENDRILO_BINARY_DIR "/cli/zendrilo-cli"),
+        {QStringLiteral("save"), file, QString::number(index), out, QStringLiteral("--original")});
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0)
+        return {};
+    return fileBytes(out);
+}
+
+QImage pngPixels(const QMimeData& data) {
+    QImage image;
+    image.loadFromData(data.data(QStringLiteral("image/png")), "PNG");
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// testPicture with the testMask corner clear, as a picture shows it.
+QImage maskedPicture(int side, int seed) {
+    QImage picture = testPicture(side, side, seed).convertToFormat(QImage::Format_ARGB32);
+    const QImage mask = testMask(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (mask.pixelIndex(x, y) == 1)
+                picture.setPixel(x, y, 0);
+    return picture;
+}
+
+} // namespace
+
+class DesktopExchangeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        setErrorBoxDouble([this](const QString& text) { errors.append(text); });
+        setFileDialogDouble([](FileDialog&) { return false; });
+        createWindows();
+        main = windows().Form1;
+        grid = main->StringGrid1;
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    void cleanupTestCase() { destroyWindows(); }
+    void init() { errors.clear(); }
+
+    // argv: the arguments after the program's name; qt: what Qt is handed
+    // after the name; files: the files, relative ones made absolute.
+    void commandLine_data() {
+        QTest::addColumn<QList<QByteArray>>("argv");
+        QTest::addColumn<QList<QByteArray>>("qt");
+        QTest::addColumn<QList<QByteArray>>("files");
+        const QByteArray here = QFile::encodeName(QDir::currentPath()) + '/';
+        QTest::newRow("none") << QList<QByteArray>{} << QList<QByteArray>{} << QList<QByteArray>{};
+        QTest::newRow("files in order")
+            << QList<QByteArray>{"/a/b.exe", "c.ico"} << QList<QByteArray>{"/a/b.exe", "c.ico"}
+            << QList<QByteArray>{"/a/b.exe", here + "c.ico"};
+        QTest::newRow("after -- nothing is an option")
+            << QList<QByteArray>{"/x.dll", "--", "-style", "--", "/y.icl"}
+            << QList<QByteArray>{"/x.dll"}
+            << QList<QByteArray>{"/x.dll", here + "-style", here + "--", "/y.icl"};
+        QTest::newRow("name that is not UTF-8")
+            << QList<QByteArray>{"/tmp/\xff\xfe.ico"} << QList<QByteArray>{"/tmp/\xff\xfe.ico"}
+            << QList<QByteArray>{"/tmp/\xff\xfe.ico"};
+    }
+    void commandLine() {
+        QFETCH(QList<QByteArray>, argv);
+        QFETCH(QList<QByteArray>, qt);
+        QFETCH(QList<QByteArray>, files);
+        QByteArray program = "Zendrilo";
+        std::vector<char*> args{program.data()};
+        for (QByteArray& arg : argv)
+            args.push_back(arg.data());
+        const CommandLine line(int(args.size()), args.data());
+        QCOMPARE(line.qtArgc, int(qt.size()) + 1);
+        QCOMPARE(line.qtArgv.back(), nullptr);
+        for (int i = 0; i < qt.size(); ++i)
+            QCOMPARE(QByteArray(line.qtArgv[std::size_t(i) + 1]), qt[i]);
+        QCOMPARE(line.files(), files);
+    }
+
+    // Files from outside go the open dialog's way, leaving its memory alone.
+    void filesExtractedLikeDialogChoice() {
+        QTemporaryDir dir;
+        PeBuilder pe;
+        for (int i = 0; i < 2; ++i)
+            pe.addIcon(numbered(quint16(i + 1)), {dib(32, 32, 4)});
+        const QString library = dir.filePath(QStringLiteral("Verwaltungsprogramm.dll"));
+        QVERIFY(writeFileBytes(library, pe.build()));
+        const QString none = dir.filePath(QStringLiteral("leer.txt"));
+        QVERIFY(writeFileBytes(none, "kein Icon"));
+        // A name whose bytes are no UTF-8.
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/bild\xe4.ico";
+        const QByteArray icon = iconFile({dib(16, 16, 8)});
+        const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, icon.constData(), size_t(icon.size())), ssize_t(icon.size()));
+        ::close(fd);
+
+        main->OpenDialog1.FileName = QStringLiteral("/zuletzt/gewählt.exe");
+        main->OpenDialog1.FilterIndex = 7;
+        const int before = filledCells();
+        main->extractFiles(native({library, none}) + QList<QByteArray>{odd} + native({library}));
+        QCOMPARE(filledCells(), before + 5);
+        const auto caption = [this, before](int n) {
+            return grid->text((before + n) % 5, (before + n) / 5);
+        };
+        QCOMPARE(caption(0), QStringLiteral("Verwaltungspr Icon 0"));
+        QCOMPARE(caption(1), QStringLiteral("Verwaltungspr Icon 1"));
+        QVERIFY(caption(2).startsWith(QStringLiteral("bild")));
+        QVERIFY(caption(2).endsWith(QStringLiteral(".ico Icon 0")));
+        QCOMPARE(caption(3), QStringLiteral("Verwaltungspr Icon 0"));
+        QCOMPARE(grid->currentColumn(), (before + 4) % 5);
+        QCOMPARE(grid->currentRow(), (before + 4) / 5);
+        QCOMPARE(main->OpenDialog1.FileName, QStringLiteral("/zuletzt/gewählt.exe"));
+        QCOMPARE(main->OpenDialog1.FilterIndex, 7);
+        QVERIFY(errors.isEmpty());
+        // QTemporaryDir can't name it to remove it.
+        QCOMPARE(::unlink(odd.constData()), 0);
+    }
+
+    // urls: local paths (relative to the fixture folder) or whole addresses.
+    void drops_data() {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QStringList>("captions");
+        const int copyMove = int(Qt::CopyAction | Qt::MoveAction);
+        QTest::newRow("two files, in order")
+            << QStringList{"eins.ico", "zwei.ico"} << copyMove << false
+            << QStringList{"eins.ico Icon 0", "zwei.ico Icon 0"};
+        QTest::newRow("folder and web address left out")
+            << QStringList{"ordner", "https://example.org/eins.ico", "zwei.ico"} << copyMove
+            << false << QStringList{"zwei.ico Icon 0"};
+        QTest::newRow("only a folder")
+            << QStringList{"ordner"} << copyMove << false << QStringList{};
+        QTest::newRow("file on another machine")
+            << QStringList{"file://server/share/eins.ico"} << copyMove << false << QStringList{};
+        QTest::newRow("move only")
+            << QStringList{"eins.ico"} << int(Qt::MoveAction) << false << QStringList{};
+        QTest::newRow("secondary window open")
+            << QStringList{"eins.ico"} << copyMove << true << QStringList{};
+    }
+    void drops() {
+        QFETCH(QStringList, urls);
+        QFETCH(int, actions);
+        QFETCH(bool, blocked);
+        QFETCH(QStringList, captions);
+        QTemporaryDir dir;
+        QVERIFY(
+            writeFileBytes(dir.filePath(QStringLiteral("eins.ico")), iconFile({dib(32, 32, 4)})));
+        QVERIFY(
+            writeFileBytes(dir.filePath(QStringLiteral("zwei.ico")), iconFile({dib(16, 16, 24)})));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
+        QMimeData data;
+        QList<QUrl> list;
+        for (const QString& url : urls)
+            list.append(url.contains(QLatin1Char(':')) ? QUrl(url)
+                                                       : QUrl::fromLocalFile(dir.filePath(url)));
+        data.setUrls(list);
+        if (blocked)
+            windows().Form5->openWindow();
+
+        const int before = filledCells();
+        const QPoint at = grid->mapTo(main, QPoint(30, 30));
+        const auto possible = Qt::DropActions(actions);
+        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(main, &enter);
+        QCOMPARE(enter.isAccepted(), !captions.isEmpty());
+        QDropEvent drop(at, possible, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(main, &drop);
+        QCOMPARE(drop.isAccepted(), !captions.isEmpty());
+        if (!captions.isEmpty())
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        // The extraction is posted, to answer the drop first.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(filledCells(), before + captions.size());
+        for (int i = 0; i < captions.size(); ++i)
+            QCOMPARE(grid->text((before + i) % 5, (before + i) / 5), captions[i]);
+        if (blocked)
+            windows().Form5->closeWindow();
+    }
+
+    // The two forms handed out, for files of every kind with stored images.
+    void iconData_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QImage>("largest");
+        QTest::newRow("icon file, PNG largest")
+            << iconFile({dib(16, 16, 4), png(maskedPicture(48, 1)), dib(32, 32, 8)})
+            << QStringLiteral("drei.ico") << maskedPicture(48, 1);
+        PeBuilder pe;
+        pe.addIcon(numbered(7), {dib(32, 32, 4), dib(48, 48, 24)});
+        QTest::newRow("library, DIB largest with its mask")
+            << pe.build() << QStringLiteral("programm.exe") << maskedPicture(48, 0);
+        QTest::newRow("cursor") << iconFile({dib(32, 32, 4)}, 2) << QStringLiteral("zeiger.cur")
+                                << maskedPicture(32, 0);
+    }
+    void iconData() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, name);
+        QFETCH(QImage, largest);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(writeFileBytes(path, file));
+        const IconObject* object = extractOne(path);
+        QVERIFY(object);
+
+        OfferFolder folder(dir.filePath(QStringLiteral("angebote")));
+        const QString caption = grid->text(grid->currentColumn(), grid->currentRow());
+        const std::unique_ptr<QMimeData> data =
+            iconMimeData(*object, caption, folder, OfferFolder::Use::Drag);
+        QVERIFY(data->hasUrls());
+        QVERIFY(data->hasFormat(QStringLiteral("image/png")));
+        QCOMPARE(data->urls().size(), 1);
+        const QString offered = data->urls().first().toLocalFile();
+        QCOMPARE(QFileInfo(offered).fileName(), caption + QStringLiteral(".ico"));
+        QVERIFY(offered.startsWith(folder.runFolder() + QLatin1Char('/')));
+        const QByteArray expected = cliOriginal(path, 0, dir.filePath(QStringLiteral("cli.ico")));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(fileBytes(offered), expected);
+        QCOMPARE(pngPixels(*data), largest);
+        QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")),
+                 "copy\n" + QUrl::fromLocalFile(offered).toEncoded());
+    }
+
+    // Ctrl+C puts the same data on the clipboard; an empty cell copies nothing.
+    void copyShortcut() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kopie.ico"));
+        QVERIFY(writeFileBytes(path, iconFile({dib(16, 16, 4), dib(32, 32, 24)})));
+        QVERIFY(extractOne(path));
+        QGuiApplication::clipboard()->clear();
+        // A secondary window shown before took the activation with it.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == main; }, 5000));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasUrls());
+        const QString offered = data->urls().first().toLocalFile();
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("kopie.ico Icon 0.ico"));
+        QCOMPARE(fileBytes(offered), cliOriginal(path, 0, dir.filePath(QStringLiteral("cli.ico"))));
+        QCOMPARE(pngPixels(*data), maskedPicture(32, 0));
+
+        QGuiApplication::clipboard()->clear();
+        grid->setCurrentCell(4, grid->rowCount() - 1);
+        QVERIFY(!grid->hasObject(4, grid->rowCount() - 1));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(!data || data->formats().isEmpty());
+        QVERIFY(errors.isEmpty());
+    }
+
+    // A file changed or gone after extraction: the icon shown goes out, as
+    // one 32-bit image, never what the file holds now.
+    void fileChangedSinceExtraction_data() {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("changed") << false;
+        QTest::newRow("removed") << true;
+    }
+    void fileChangedSinceExtraction() {
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wechsel.ico"));
+        QVERIFY(writeFileBytes(path, iconFile({dib(32, 32, 8)})));
+        const IconObject* object = extractOne(path);
+        QVERIFY(object);
+        if (removed)
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(writeFileBytes(path, iconFile({png(testPicture(32, 32, 3))})));
+
+        const IconOffer offer = iconOffer(*object);
+        const auto visible = [](const QImage& image) {
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage shown = visible(object->icon().colour);
+        QCOMPARE(visible(offer.picture), shown);
+        QBuffer buffer;
+        buffer.setData(offer.iconFile);
+        QImageReader reader(&buffer, "ico");
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(visible(reader.read()), shown);
+    }
+
+    // A drag's file stays until the next drag, a copy's until the next copy;
+    // the run's folder goes with it, and a dead run's folder at the next start.
+    void offerFolderCleanUp() {
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("angebote"));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/run-abgestuerzt/1")));
+        QString firstRun;
+        {
+            OfferFolder folder(base);
+            firstRun = folder.runFolder();
+            QVERIFY(QFileInfo(firstRun).isDir());
+            QVERIFY(!QFileInfo::exists(base + QStringLiteral("/run-abgestuerzt")));
+
+            const QString drag1 = folder.write(OfferFolder::Use::Drag, "a Icon 0.ico", "1");
+            const QString copy1 = folder.write(OfferFolder::Use::Copy, "a Icon 0.ico", "2");
+            QVERIFY(drag1 != copy1);
+            const QString drag2 = folder.write(OfferFolder::Use::Drag, "b Icon 0.ico", "3");
+            QVERIFY(!QFileInfo::exists(drag1));
+            QCOMPARE(fileBytes(copy1), QByteArray("2"));
+            QCOMPARE(fileBytes(drag2), QByteArray("3"));
+
+            // A second running copy leaves the first one's files alone.
+            OfferFolder other(base);
+            QVERIFY(other.runFolder() != firstRun);
+            QCOMPARE(fileBytes(drag2), QByteArray("3"));
+        }
+        QVERIFY(!QFileInfo::exists(firstRun));
+        QCOMPARE(QDir(base).entryList({QStringLiteral("run-*")}, QDir::Dirs), QStringList{});
+    }
+
+    // A press then a move past the drag distance starts one drag of the
+    // pressed cell; a shorter move is a click, which only selects.
+    void dragStartsPastDistance_data() {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<QPoint>("dragged");
+        const int far = QApplication::startDragDistance();
+        QTest::newRow("short move") << QPoint(120, 70) << far - 1 << QPoint(-1, -1);
+        QTest::newRow("past the distance") << QPoint(120, 70) << far << QPoint(1, 1);
+        QTest::newRow("outside every cell") << QPoint(120, 400) << far + 5 << QPoint(-1, -1);
+    }
+    void dragStartsPastDistance() {
+        QFETCH(QPoint, press);
+        QFETCH(int, distance);
+        QFETCH(QPoint, dragged);
+        CellGrid cells;
+        cells.setColumnCount(3);
+        cells.setRowCount(3);
+        cells.setDefaultColumnWidth(109);
+        cells.setDefaultRowHeight(61);
+        cells.resize(400, 500);
+        QList<QPoint> drags;
+        cells.OnStartDrag = [&drags](CellGrid&, int column, int row) {
+            drags.append(QPoint(column, row));
+        };
+        QWidget* view = cells.viewport();
+        QTest::mousePress(view, Qt::LeftButton, {}, press);
+        const QPoint moved = press + QPoint(distance, 0);
+        QMouseEvent move(QEvent::MouseMove, moved, view->mapToGlobal(moved), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(view, &move);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, moved, view->mapToGlobal(moved),
+                            Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(view, &release);
+        QCOMPARE(drags, dragged.x() < 0 ? QList<QPoint>{} : QList<QPoint>{dragged});
+        if (cells.cellAt(press).x() >= 0)
+            QCOMPARE(QPoint(cells.currentColumn(), cells.currentRow()), cells.cellAt(press));
+    }
+
+private:
+    const IconObject* extractOne(const QString& path) {
+        main->extractFiles(native({path}));
+        return grid->object<IconObject>(grid->currentColumn(), grid->currentRow());
+    }
+
+    int filledCells() const {
+        int filled = 0;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                filled += grid->hasObject(column, row) ? 1 : 0;
+        return filled;
+    }
+
+    TForm1* main = nullptr;
+    CellGrid* grid = nullptr;
+    QStringList errors;
+};
+
+QTEST_MAIN(DesktopExchangeTest)
+#include "tst_desktopexchange.moc"

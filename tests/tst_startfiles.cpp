@@ -1,0 +1,145 @@
+// The program started with files on its command line, on a real X server:
+// a private Xvfb started here. Qt gets its own options ("-platform xcb")
+// from the same command line; the files are extracted at start, in order.
+
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/windowset.h"
+#include "controls/cellgrid.h"
+#include "engine/iconobject.h"
+#include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
+#include "platform/errorbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zendrilo;
+using namespace zendrilo::fixtures;
+
+namespace {
+
+// Starts Xvfb on a display it picks itself; the display's name, or empty.
+QByteArray startXvfb(pid_t& server) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    server = fork();
+    if (server == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    QByteArray number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number.isEmpty() ? QByteArray() : ':' + number;
+}
+
+QString skipReason;
+QList<QByteArray> startFiles;
+
+} // namespace
+
+class StartFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filesShownInOrder() {
+        if (!skipReason.isEmpty())
+            QSKIP(qPrintable(skipReason));
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // "-platform xcb" went to Qt; the rest are the files.
+        QCOMPARE(startFiles.size(), 3);
+        QStringList errors;
+        setErrorBoxDouble([&errors](const QString& text) { errors.append(text); });
+        startProgram(*qApp, startFiles);
+        TForm1* main = windows().Form1;
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const CellGrid* grid = main->StringGrid1;
+        const QStringList expected{QStringLiteral("erstes.ico Icon 0"),
+                                   QStringLiteral("-style Icon 0"),
+                                   QStringLiteral("-style Icon 1")};
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(grid->text(i, 0), expected[i]);
+            QVERIFY(grid->object<IconObject>(i, 0));
+        }
+        QVERIFY(!grid->hasObject(3, 0));
+        QCOMPARE(grid->currentColumn(), 2);
+        // The filled cells are drawn: the icon's place differs from the
+        // background in the first three cells, not in the fourth.
+        const QImage shot = main->StringGrid1->viewport()->grab().toImage();
+        const QColor background = grid->backgroundColour();
+        for (int column = 0; column < 4; ++column) {
+            const QRect place = grid->cellRect(column, 0).adjusted(56, 24, 0, 0);
+            bool drawn = false;
+            for (int y = place.top(); y <= place.bottom(); ++y)
+                for (int x = place.left(); x <= place.right(); ++x)
+                    drawn = drawn || shot.pixelColor(x, y) != background;
+            if (column != 2) // the current cell is filled with the selection colour
+                QCOMPARE(drawn, column < 3);
+        }
+        QVERIFY(errors.isEmpty());
+        destroyWindows();
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("erstes.ico"));
+    const QString none = dir.filePath(QStringLiteral("leer.txt"));
+    const QString third = dir.filePath(QStringLiteral("-style"));
+    PeBuilder pe;
+    pe.addIcon(numbered(1), {dib(32, 32, 4)});
+    pe.addIcon(numbered(2), {dib(32, 32, 24)});
+    if (!writeFileBytes(first, iconFile({dib(32, 32, 8)})) || !writeFileBytes(none, "kein Icon") ||
+        !writeFileBytes(third, pe.build()))
+        return 1;
+
+    pid_t server = -1;
+    const QByteArray display = startXvfb(server);
+    if (display.isEmpty())
+        skipReason = QStringLiteral("Xvfb did not start (Debian package xvfb)");
+    else
+        qputenv("DISPLAY", display);
+
+    // The program's own command line; the test's options stay with QTest.
+    // After "--" even Qt's option "-style" is a file, named relative to here.
+    if (!QDir::setCurrent(dir.path()))
+        return 1;
+    QByteArray program(argv[0]);
+    QList<QByteArray> words{"-platform",
+                            display.isEmpty() ? "offscreen" : "xcb",
+                            QFile::encodeName(first),
+                            QFile::encodeName(none),
+                            "--",
+                            "-style"};
+    std::vector<char*> args{program.data()};
+    for (QByteArray& word : words)
+        args.push_back(word.data());
+    int result = 0;
+    {
+        CommandLine commandLine(int(args.size()), args.data());
+        QApplication app(commandLine.qtArgc, commandLine.qtArgv.data());
+        startFiles = commandLine.files();
+        StartFilesTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    return result;
+}
+
+#include "tst_startfiles.moc"
