@@ -52,7 +52,8 @@ validate(desktop-file-validate share/applications/${APP_ID}.desktop)
 # "Open with" offers the program for the Windows files it reads, and hands
 # it the chosen files; ordinary pictures are not among them.
 file(STRINGS ${PREFIX}/share/applications/${APP_ID}.desktop entry)
-if(NOT "Exec=Zendrilo %F" IN_LIST entry)
+list(FIND entry "Exec=Zendrilo %F" exec)
+if(exec LESS 0)
     message(FATAL_ERROR "the desktop entry does not pass files on: ${entry}")
 endif()
 list(FILTER entry INCLUDE REGEX "^MimeType=")
