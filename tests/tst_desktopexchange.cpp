@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -170,6 +171,9 @@ private slots:
         QTest::newRow("folder and web address left out")
             << QStringList{"ordner", "https://example.org/eins.ico", "zwei.ico"} << copyMove
             << false << QStringList{"zwei.ico Icon 0"};
+        QTest::newRow("name that is not UTF-8")
+            << QStringList{"raw:bild%E4.ico"} << copyMove << false
+            << QStringList{QStringLiteral("bild\uFFFD.ico Icon 0")};
         QTest::newRow("only a folder")
             << QStringList{"ordner"} << copyMove << false << QStringList{};
         QTest::newRow("file on another machine")
@@ -190,11 +194,24 @@ private slots:
         QVERIFY(
             writeFileBytes(dir.filePath(QStringLiteral("zwei.ico")), iconFile({dib(16, 16, 24)})));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/bild\xe4.ico";
+        const QByteArray icon = iconFile({dib(16, 16, 8)});
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, icon.constData(), size_t(icon.size())), ssize_t(icon.size()));
+        ::close(fd);
+        const auto removeRaw = qScopeGuard([&raw] { ::unlink(raw.constData()); });
         QMimeData data;
         QList<QUrl> list;
-        for (const QString& url : urls)
-            list.append(url.contains(QLatin1Char(':')) ? QUrl(url)
-                                                       : QUrl::fromLocalFile(dir.filePath(url)));
+        for (const QString& url : urls) {
+            if (url.startsWith(QLatin1String("raw:")))
+                list.append(QUrl::fromEncoded(QUrl::fromLocalFile(dir.path()).toEncoded() + '/' +
+                                              url.mid(4).toLatin1()));
+            else
+                list.append(url.contains(QLatin1Char(':'))
+                                ? QUrl(url)
+                                : QUrl::fromLocalFile(dir.filePath(url)));
+        }
         data.setUrls(list);
         if (blocked)
             windows().Form5->openWindow();
