@@ -163,7 +163,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     StringGrid1->OnStartDrag = [this](zendrilo::CellGrid&, int column, int row) {
         guarded([this, column, row] { startIconDrag(column, row); });
     };
-    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
     connect(copy, &QShortcut::activated, this, [this] { guarded([this] { copyIcon(); }); });
 
     guarded([this] { FormCreate(); });
