@@ -1,6 +1,5 @@
-// The program started with files on its command line, on a real X server:
-// a private Xvfb started here. Qt gets its own options ("-platform xcb")
-// from the same command line; the files are extracted at start, in order.
+// The program started with files on its command line, on a real X server. Qt gets its own options
+// ("-platform xcb") from the same command line; the files are extracted at start, in order.
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
@@ -8,6 +7,7 @@
 #include "controls/cellgrid.h"
 #include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
+#include "fixtures/realdisplay.h"
 #include "fixtures/testfiles.h"
 #include "platform/errorbox.h"
 
@@ -15,36 +15,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace zendrilo;
 using namespace zendrilo::fixtures;
 
 namespace {
-
-// Starts Xvfb on a display it picks itself; the display's name, or empty.
-QByteArray startXvfb(pid_t& server) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    QByteArray number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    return number.isEmpty() ? QByteArray() : ':' + number;
-}
 
 QString skipReason;
 QList<QByteArray> startFiles;
@@ -56,8 +31,7 @@ class StartFilesTest : public QObject {
 
 private slots:
     void filesShownInOrder() {
-        if (!skipReason.isEmpty())
-            QSKIP(qPrintable(skipReason));
+        ZENDRILO_NEED_STARTED(skipReason);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         // "-platform xcb" went to Qt; the rest are the files.
         QCOMPARE(startFiles.size(), 3);
@@ -106,12 +80,13 @@ int main(int argc, char** argv) {
         !writeFileBytes(third, pe.build()))
         return 1;
 
-    pid_t server = -1;
-    const QByteArray display = startXvfb(server);
-    if (display.isEmpty())
-        skipReason = QStringLiteral("Xvfb did not start (Debian package xvfb)");
+    // The display comes before the application, which connects to it at once.
+    RealDisplay display;
+    skipReason = display.startServer(QSize(1024, 768));
+    if (skipReason.isEmpty())
+        qputenv("DISPLAY", display.name());
     else
-        qputenv("DISPLAY", display);
+        skipReason.prepend(QStringLiteral("needs Xvfb: "));
 
     // The program's own command line; the test's options stay with QTest.
     // After "--" even Qt's option "-style" is a file, named relative to here.
@@ -119,7 +94,7 @@ int main(int argc, char** argv) {
         return 1;
     QByteArray program(argv[0]);
     QList<QByteArray> words{"-platform",
-                            display.isEmpty() ? "offscreen" : "xcb",
+                            skipReason.isEmpty() ? "xcb" : "offscreen",
                             QFile::encodeName(first),
                             QFile::encodeName(none),
                             "--",
@@ -134,10 +109,6 @@ int main(int argc, char** argv) {
         startFiles = commandLine.files();
         StartFilesTest test;
         result = QTest::qExec(&test, argc, argv);
-    }
-    if (server > 0) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
     }
     return result;
 }
