@@ -170,7 +170,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-    // Before the grid goes: the offered files outlive no run.
+    // The files handed out by drag and copy go with the run.
     offers.reset();
     qApp->removeEventFilter(this);
     FormDestroy();
