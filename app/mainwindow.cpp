@@ -137,8 +137,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    // Started and stopped as the window shows and hides.
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
-    Timer1->start();
 
     Tray = new zendrilo::TrayMenu(this, [this] { Quit(); });
     // The tray start step, once the loop runs.
@@ -362,6 +362,19 @@ void TForm1::FormDestroy() {
 void TForm1::Timer1Timer() {
     Labelzeit->setText(zendrilo::clockText(QLocale::system(), QTime::currentTime()));
     Labelzeit->adjustSize();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    // The clock is set the moment the window is seen, then ticks; hidden or
+    // minimised, it doesn't wake the program.
+    guarded([this] { Timer1Timer(); });
+    Timer1->start();
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::hideEvent(QHideEvent* event) {
+    Timer1->stop();
+    QMainWindow::hideEvent(event);
 }
 
 void TForm1::Timer2Timer() {

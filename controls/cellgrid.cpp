@@ -111,11 +111,12 @@ QString CellGrid::text(int column, int row) const {
 void CellGrid::setText(int column, int row, const QString& text) {
     if (!isInside(column, row))
         return;
-    QString& stored = cells_[key(column, row)].text;
+    Cell& cell = cells_[key(column, row)];
     // Timers rewrite cells often with the same text; that needs no paint.
-    if (stored == text)
+    if (cell.text == text)
         return;
-    stored = text;
+    cell.text = text;
+    cell.layout.reset();
     viewport()->update(cellRect(column, row));
 }
 
@@ -241,6 +242,19 @@ void CellGrid::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+namespace {
+// A cell shows one line: line breaks read as spaces.
+QStaticText singleLine(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    QStaticText layout(text);
+    layout.setTextFormat(Qt::PlainText);
+    return layout;
+}
+} // namespace
+
 void CellGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect dirty = event->rect();
@@ -272,10 +286,13 @@ void CellGrid::paintEvent(QPaintEvent* event) {
             state.focused = state.selected && focused;
             painter.setClipRect(rect);
             painter.fillRect(rect, state.selected ? highlight : background_);
-            if (const Cell* cell = find(column, row); cell && !cell->text.isEmpty()) {
+            if (const auto it = cells_.find(key(column, row));
+                it != cells_.end() && !it->second.text.isEmpty()) {
+                Cell& cell = it->second;
+                if (!cell.layout)
+                    cell.layout = singleLine(cell.text);
                 painter.setPen(state.selected ? highlightedText : fontColour_);
-                painter.drawText(rect.adjusted(2, 2, 0, 0),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cell->text);
+                painter.drawStaticText(rect.topLeft() + QPoint(2, 2), *cell.layout);
             }
             if (OnDrawCell) {
                 painter.save();

@@ -2,9 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QStaticText>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace zendrilo {
@@ -128,6 +130,10 @@ private:
     struct Cell {
         QString text;
         OwnedObject object;
+        // The text laid out for painting, made at its first paint: a cell
+        // that is repainted often (a ticking value) lays out only when its
+        // text changes. Follows a change of the painter's font by itself.
+        std::optional<QStaticText> layout;
     };
 
     static quint64 key(int column, int row) {

@@ -38,19 +38,31 @@ TForm3::TForm3(QWidget* mainWindow)
     ImageButton1 = zendrilo::imageButton(this, "ImageButton1", QPoint(253, 205), pictures,
                                          [this] { ImageButton1Click(); });
 
-    // Runs from creation to exit, hidden or not.
+    // Runs only while the window is shown: hidden rows can't be seen, and a
+    // resident program must not wake a hundred times a second for them.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(zendrilo::timerInterval(1));
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
-    Timer1->start();
 }
 
 bool TForm3::event(QEvent* event) {
-    // Showing fills the grid as well, so the window is never seen empty
-    // where the window manager withholds the activation.
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+    switch (event->type()) {
+    case QEvent::Show:
+        // Every row is current the moment the window is seen, also where the
+        // window manager withholds the activation; the ticks go on from there.
         guarded([this] { FormActivate(); });
+        Timer1->start();
+        break;
+    case QEvent::Hide:
+        Timer1->stop();
+        break;
+    case QEvent::WindowActivate:
+        guarded([this] { FormActivate(); });
+        break;
+    default:
+        break;
+    }
     return SecondaryWindow::event(event);
 }
 

@@ -11,8 +11,8 @@ class CellGrid;
 }
 
 // The system-information window: sixteen facts about this computer, filled
-// anew at every activation, with the clock and the time since system start
-// kept ticking for the whole run.
+// anew at every showing and activation, with the clock and the time since
+// system start ticking while it is shown.
 class TForm3 : public zendrilo::SecondaryWindow {
     Q_OBJECT
 public:

@@ -1,3 +1,4 @@
+#include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/buttoncomps.h"
@@ -38,10 +39,12 @@ private slots:
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         installDialogRunner();
         setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
+        const QTime before = QTime::currentTime();
         createWindows();
         main = windows().Form1;
-        // Before the clock's first tick, which a slow run may reach early.
-        clockBeforeFirstTick = main->Labelzeit->text();
+        // Before the clock's first tick: what showing alone wrote.
+        clockAtShowing = main->Labelzeit->text();
+        showingTimes = clockTextsSince(before);
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
     void cleanupTestCase() { destroyWindows(); }
@@ -410,9 +413,21 @@ private slots:
 
     void footerTexts() {
         QCOMPARE(main->Label1->text(), QStringLiteral("Drücken Sie F1, um die Hilfe aufzurufen."));
-        QCOMPARE(clockBeforeFirstTick, QStringLiteral("00:00:00 Uhr"));
-        QTRY_VERIFY_WITH_TIMEOUT(main->Labelzeit->text() != QStringLiteral("00:00:00 Uhr"), 2500);
-        QVERIFY(main->Labelzeit->text().endsWith(QStringLiteral(" Uhr")));
+        QVERIFY2(showingTimes.contains(clockAtShowing), qPrintable(clockAtShowing));
+    }
+
+    // The clock ticks only while the window is shown, and showing sets the
+    // time at once, so it never shows a stale one.
+    void clockRunsOnlyWhileShown() {
+        QVERIFY(main->Timer1->isActive());
+        main->hide();
+        QVERIFY(!main->Timer1->isActive());
+        main->Labelzeit->setText(QStringLiteral("stale"));
+        const QTime before = QTime::currentTime();
+        main->show();
+        QVERIFY2(clockTextsSince(before).contains(main->Labelzeit->text()),
+                 qPrintable(main->Labelzeit->text()));
+        QVERIFY(main->Timer1->isActive());
     }
 
     // The close box does nothing while a secondary window is open; Quit()
@@ -454,7 +469,20 @@ private slots:
     }
 
 private:
-    QString clockBeforeFirstTick;
+    QString clockAtShowing;
+    QStringList showingTimes;
+
+    // The clock's texts for every second from then until now.
+    static QStringList clockTextsSince(QTime then) {
+        QStringList texts;
+        const QTime now = QTime::currentTime();
+        for (QTime t = QTime(then.hour(), then.minute(), then.second());; t = t.addSecs(1)) {
+            texts << clockText(QLocale::system(), t);
+            if (t.secsTo(now) < 1)
+                break;
+        }
+        return texts;
+    }
 
     void run(const QString& entry) {
         const QString name = entry.section(QLatin1Char(':'), 1);

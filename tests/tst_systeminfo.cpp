@@ -48,15 +48,23 @@ SystemValues bigMachine() {
 
 const QLocale german(QLocale::German, QLocale::Germany);
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
+// Counts the paints a widget receives and gathers the area they cover.
+class PaintRecorder : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
     int paints = 0;
+    QRegion painted;
+    void clear() {
+        paints = 0;
+        painted = QRegion();
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
@@ -220,24 +228,40 @@ private slots:
         QCOMPARE(refresh.uptime(), QString("5000000000 ms"));
     }
 
-    // Before the first showing only the timer writes, hidden as the window is.
-    void timerRunsWhileHiddenAndWritesTwoCellsOnly() {
+    // Nothing ticks while the window is hidden; showing fills every row at
+    // once, with the clock and the uptime of that moment, and starts the
+    // refresh, which hiding stops again.
+    void refreshRunsOnlyWhileShown() {
         QWidget main;
         TForm3 window(&main);
-        QVERIFY(window.Timer1->isActive());
-        QCOMPARE(window.Timer1->interval(), 10);
-        QTRY_COMPARE(window.StringGrid1->text(1, uptimeRow), QString("5000000000 ms"));
+        QVERIFY(!window.Timer1->isActive());
+        QTest::qWait(30);
+        for (int row = 0; row < systemInfoRowCount; ++row)
+            QVERIFY2(window.StringGrid1->text(1, row).isEmpty(), qPrintable(QString::number(row)));
+
         values.tickCount = 7;
         values.localDateTime = values.localDateTime.addSecs(1);
-        QTRY_COMPARE(window.StringGrid1->text(1, uptimeRow), QString("7 ms"));
-        QTRY_COMPARE(window.StringGrid1->text(1, clockRow), QString("23:59:59"));
-        QVERIFY(window.isHidden());
-        for (int row = 0; row < systemInfoRowCount; ++row) {
-            QVERIFY(window.StringGrid1->text(0, row).isEmpty());
-            if (row != clockRow && row != uptimeRow)
-                QVERIFY2(window.StringGrid1->text(1, row).isEmpty(),
-                         qPrintable(QString::number(row)));
-        }
+        window.openWindow();
+        QCOMPARE(window.StringGrid1->text(1, uptimeRow), QString("7 ms"));
+        QCOMPARE(window.StringGrid1->text(1, clockRow), QString("23:59:59"));
+        QVERIFY(window.Timer1->isActive());
+        QCOMPARE(window.Timer1->interval(), 10);
+        values.tickCount = 17;
+        QTRY_COMPARE(window.StringGrid1->text(1, uptimeRow), QString("17 ms"));
+
+        window.closeWindow();
+        QVERIFY(!window.Timer1->isActive());
+        values.tickCount = 27;
+        values.localDateTime = values.localDateTime.addSecs(5);
+        QTest::qWait(30);
+        QCOMPARE(window.StringGrid1->text(1, uptimeRow), QString("17 ms"));
+
+        // A second showing is as current as the first, before any tick.
+        window.openWindow();
+        QCOMPARE(window.StringGrid1->text(1, uptimeRow), QString("27 ms"));
+        QCOMPARE(window.StringGrid1->text(1, clockRow), QString("00:00:04"));
+        QVERIFY(window.Timer1->isActive());
+        window.closeWindow();
     }
 
     // Every showing refills every row; between showings only the clock and
@@ -272,30 +296,30 @@ private slots:
         window.closeWindow();
     }
 
-    // The timer keeps writing; only a changed text may cost a paint, and a
-    // hidden window paints nothing at all.
+    // The refresh keeps writing; only a changed text costs a paint, and
+    // that paint covers the changed cell alone.
     void paintsOnlyWhatChanged() {
         QWidget main;
         TForm3 window(&main);
-        PaintCounter counter(window.StringGrid1->viewport());
-        for (int tick = 0; tick < 5; ++tick) {
-            values.tickCount += 10;
-            QTRY_COMPARE(window.StringGrid1->text(1, uptimeRow),
-                         QString::number(values.tickCount) + " ms");
-        }
-        QCOMPARE(counter.paints, 0);
-
+        PaintRecorder recorder(window.StringGrid1->viewport());
         window.openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The first frame and the focus that activation brings both paint.
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY(counter.paints > 0);
+        QTRY_VERIFY(recorder.paints > 0);
         QTest::qWait(50);
-        counter.paints = 0;
+        recorder.clear();
         QTest::qWait(100); // about ten ticks writing the same two texts
-        QCOMPARE(counter.paints, 0);
+        QCOMPARE(recorder.paints, 0);
         values.tickCount += 1;
-        QTRY_VERIFY(counter.paints > 0);
+        QTRY_VERIFY(recorder.paints > 0);
+        const QRect uptimeCell = window.StringGrid1->cellRect(1, uptimeRow);
+        QVERIFY2(uptimeCell.contains(recorder.painted.boundingRect()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(recorder.painted.boundingRect().x())
+                                .arg(recorder.painted.boundingRect().y())
+                                .arg(recorder.painted.boundingRect().width())
+                                .arg(recorder.painted.boundingRect().height())));
         window.closeWindow();
     }
 
