@@ -1,9 +1,11 @@
 #include "platform/windowmanager.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QList>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -46,6 +48,40 @@ std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window,
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_window_t window,
+                                           xcb_atom_t property) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// A compliant manager marks its presence with a check window that names
+// itself, and lists what it supports on the root window. A check window
+// left behind by a manager that has ended no longer exists, or no longer
+// names itself.
+bool managerAnswers(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    if (!check || !supported)
+        return false;
+    const std::optional<xcb_window_t> child = windowProperty(c, root, check);
+    if (!child || windowProperty(c, *child, check) != child)
+        return false;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, request) != atoms + count;
+}
+
 } // namespace
 
 QMargins plannedFrameMargins(QWindow* window) {
@@ -60,6 +96,11 @@ QMargins plannedFrameMargins(QWindow* window) {
         return {};
     if (const auto known = frameExtents(c, id, extents))
         return *known;
+    // Only a running manager that names the request among its features will
+    // answer it; without one the window shows at once, centred by its own
+    // size, and is moved if a frame turns up later.
+    if (!managerAnswers(c, root, request))
+        return {};
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -70,12 +111,13 @@ QMargins plannedFrameMargins(QWindow* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
-    // A manager that supports the request answers at once; one that doesn't
-    // costs the start a fifth of a second, once.
-    for (int tries = 0; tries < 20; ++tries) {
+    // The manager answers within a few milliseconds; one that is stuck
+    // costs a tenth of a second, once.
+    QDeadlineTimer deadline(100);
+    while (!deadline.hasExpired()) {
         if (const auto answer = frameExtents(c, id, extents))
             return *answer;
-        QThread::msleep(10);
+        QThread::usleep(500);
     }
     return {};
 }
