@@ -1,0 +1,129 @@
+#!/bin/bash
+# What the program costs while it waits: wake-ups a second (voluntary context
+# switches of all its threads) and the share of one core, in three states,
+# then the time until its main window is viewable against a bare Qt window.
+#
+#   bench/idle.sh [-s SECONDS] [-r ROUNDS] [-n STARTS] PROGRAM [PROGRAM ...]
+#
+# Several programs (for example a build from before a change and one from
+# after) are measured in turn within every round, so that a change in the
+# machine's load falls on all of them alike. Everything runs on a private
+# Xvfb; the tray state gets a trayer panel, the start-up measure runs once
+# with openbox and once without a window manager. Needs xdotool, trayer,
+# openbox, and mapwait and barewindow from a bench build (build/release/bench
+# by default, or BENCH_TOOLS).
+set -eu
+
+seconds=30
+rounds=1
+starts=9
+while getopts s:r:n: option; do
+    case $option in
+    s) seconds=$OPTARG ;;
+    r) rounds=$OPTARG ;;
+    n) starts=$OPTARG ;;
+    *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -ge 1 ] || { echo "usage: $0 [-s SECONDS] [-r ROUNDS] [-n STARTS] PROGRAM ..." >&2; exit 2; }
+tools=${BENCH_TOOLS:-build/release/bench}
+programs=()
+for program in "$@"; do programs+=("$(readlink -f "$program")"); done
+
+work=$(mktemp -d)
+children=()
+cleanup() {
+    for child in "${children[@]}"; do kill "$child" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private server; it writes its display number when it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+children+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+# Settings folders: one with the tray start on, one with nothing stored.
+mkdir -p "$work/tray/Zendrilo" "$work/plain"
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"Tray"="Ja"\n' \
+    >"$work/tray/Zendrilo/registry.reg"
+
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+cputime() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns }'; }
+
+# Starts the program in a state, measures it and prints "wake-ups/s cpu%".
+measure() {
+    local program=$1 state=$2 config=$work/plain pid main
+    [ "$state" = tray ] && config=$work/tray
+    XDG_CONFIG_HOME=$config "$program" 2>/dev/null &
+    pid=$!
+    main=$(xdotool search --sync --name '^Quorvant - Zendrilo$' | head -1)
+    sleep 2
+    if [ "$state" = systeminfo ]; then
+        # The menu "?", then its item "Systeminfo ...".
+        xdotool mousemove --window "$main" 102 8 click 1
+        sleep 0.5
+        xdotool mousemove --window "$main" 164 52 click 1
+        xdotool search --sync --onlyvisible --name '^Systeminfo$' >/dev/null
+        xdotool mousemove 0 0
+        sleep 1
+    fi
+    if [ "$state" = tray ] && xdotool search --onlyvisible --name '^Quorvant - Zendrilo$' >/dev/null; then
+        echo "tray: the main window is still shown (no panel?)" >&2
+    fi
+    local w0 c0 t0 w1 c1 t1
+    w0=$(wakeups $pid) c0=$(cputime $pid) t0=$(date +%s%N)
+    sleep "$seconds"
+    w1=$(wakeups $pid) c1=$(cputime $pid) t1=$(date +%s%N)
+    kill $pid
+    wait $pid 2>/dev/null || true
+    echo "$(echo "scale=1; 1000000000 * ($w1 - $w0) / ($t1 - $t0)" | bc)" \
+        "$(echo "scale=2; 100 * ($c1 - $c0) / ($t1 - $t0)" | bc)"
+}
+
+trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+children+=($!)
+sleep 1
+
+echo "state       program                                   wake-ups/s  % of a core"
+for round in $(seq "$rounds"); do
+    for state in tray main systeminfo; do
+        for program in "${programs[@]}"; do
+            read -r rate share < <(measure "$program" "$state")
+            printf '%-11s %-41s %10s  %11s\n' "$state" "$program" "$rate" "$share"
+        done
+    done
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Start-up: the bare window and each program in turn, STARTS times each.
+startup() {
+    local label=$1 program i
+    rm -f "$work"/start.*
+    for i in $(seq "$starts"); do
+        "$tools/mapwait" Bare "$tools/barewindow" >>"$work/start.bare"
+        for program in "${programs[@]}"; do
+            XDG_CONFIG_HOME=$work/plain "$tools/mapwait" 'Quorvant - Zendrilo' "$program" \
+                >>"$work/start.$(echo "$program" | md5sum | cut -c1-8)"
+        done
+    done
+    local bare
+    bare=$(median <"$work/start.bare")
+    for program in "${programs[@]}"; do
+        local took
+        took=$(median <"$work/start.$(echo "$program" | md5sum | cut -c1-8)")
+        printf 'start-up %-9s %-41s %6s ms against %6s ms: %s x\n' "$label" "$program" "$took" \
+            "$bare" "$(echo "scale=2; $took / $bare" | bc)"
+    done
+}
+
+kill "${children[1]}" 2>/dev/null || true
+startup "no WM"
+openbox >/dev/null 2>&1 &
+children+=($!)
+sleep 1
+startup openbox
