@@ -40,18 +40,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private server; it writes its display number when it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# A private server; it writes its display number when it is ready, and
+# stays up when its last client leaves between two measures.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 children+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
+
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 # Settings folders: one with the tray start on, one with nothing stored.
 mkdir -p "$work/tray/Zendrilo" "$work/plain"
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"Tray"="Ja"\n' \
     >"$work/tray/Zendrilo/registry.reg"
 
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+# Voluntary context switches per thread, "tid count" a line.
+switches() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)"
+    done
+}
+# Wake-ups between two of those lists: a new thread counts from zero; one
+# that ended in between (Qt's pool ends idle threads) can't be counted.
+wakeups() {
+    awk 'NR == FNR { before[$1] = $2; next } { n += $2 - before[$1] } END { print n + 0 }' "$1" "$2"
+}
 cputime() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns }'; }
 
 # Starts the program in a state, measures it and prints "wake-ups/s cpu%".
@@ -74,13 +89,15 @@ measure() {
     if [ "$state" = tray ] && xdotool search --onlyvisible --name '^Quorvant - Zendrilo$' >/dev/null; then
         echo "tray: the main window is still shown (no panel?)" >&2
     fi
-    local w0 c0 t0 w1 c1 t1
-    w0=$(wakeups $pid) c0=$(cputime $pid) t0=$(date +%s%N)
+    local c0 t0 c1 t1
+    switches $pid >"$work/switches.0"
+    c0=$(cputime $pid) t0=$(date +%s%N)
     sleep "$seconds"
-    w1=$(wakeups $pid) c1=$(cputime $pid) t1=$(date +%s%N)
+    switches $pid >"$work/switches.1"
+    c1=$(cputime $pid) t1=$(date +%s%N)
     kill $pid
     wait $pid 2>/dev/null || true
-    echo "$(echo "scale=1; 1000000000 * ($w1 - $w0) / ($t1 - $t0)" | bc)" \
+    echo "$(echo "scale=1; 1000000000 * $(wakeups "$work/switches.0" "$work/switches.1") / ($t1 - $t0)" | bc)" \
         "$(echo "scale=2; 100 * ($c1 - $c0) / ($t1 - $t0)" | bc)"
 }
 
