@@ -9,6 +9,9 @@ source scripts/deps.sh
 source scripts/sanitizerbuild.sh
 zendrilo_install_missing
 jobs=$(nproc)
+# Every tool the real-display tests start is installed now: one that does
+# not start is a failure here, not a skip.
+export ZENDRILO_REQUIRE_TOOLS=1
 
 echo "== formatting"
 git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror

@@ -50,6 +50,13 @@ QStringList differences(const QWindow* window, const char* property, const QStri
     return found;
 }
 
+// Whether the window manager has let go of a window that was closed. It
+// clears the window's states as it lets go, so a window shown again before
+// that would lose the states it is shown with.
+bool released(const QWidget* window) {
+    return windowProperty(window->windowHandle(), "WM_STATE").contains("not found");
+}
+
 // Asks the window manager to close a window, as its close box does.
 bool askToClose(const QWidget* window) {
     QProcess wmctrl;
@@ -130,8 +137,10 @@ private slots:
         }
         // No jump: the place it mapped at is where it stays.
         QCOMPARE(shown->geometry().topLeft(), firstShown);
-        if (shown != windows().Form1)
+        if (shown != windows().Form1) {
             windows().Form5->closeWindow();
+            QVERIFY(QTest::qWaitFor([shown] { return released(shown); }, 10000));
+        }
     }
 
     // What the window manager is told, and what it then allows. The manager
@@ -144,26 +153,39 @@ private slots:
         const QWindow* dialog = options->windowHandle();
 
         QVERIFY(windowProperty(main, "WM_TRANSIENT_FOR").contains("not found"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            differences(main, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"}) +
-                differences(main, "_NET_WM_ALLOWED_ACTIONS",
-                            {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"},
-                            {"MAXIMIZE", "_NET_WM_ACTION_RESIZE"}),
-            QStringList(), 10000);
+        QStringList found;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         found = differences(main, "_NET_WM_WINDOW_TYPE",
+                                             {"_NET_WM_WINDOW_TYPE_NORMAL"}) +
+                                 differences(main, "_NET_WM_ALLOWED_ACTIONS",
+                                             {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"},
+                                             {"MAXIMIZE", "_NET_WM_ACTION_RESIZE"});
+                         return found.isEmpty();
+                     },
+                     10000),
+                 qPrintable(found.join(QStringLiteral("; "))));
 
         QCOMPARE(windowProperty(dialog, "WM_TRANSIENT_FOR")
                      .section(QLatin1Char('#'), 1)
                      .trimmed()
                      .toULongLong(nullptr, 16),
                  quint64(main->winId()));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            differences(dialog, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"}) +
-                differences(dialog, "_NET_WM_STATE",
-                            {"_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR"}) +
-                differences(dialog, "_NET_WM_ALLOWED_ACTIONS", {"_NET_WM_ACTION_CLOSE"},
-                            {"MAXIMIZE", "_NET_WM_ACTION_RESIZE"}),
-            QStringList(), 10000);
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    found =
+                        differences(dialog, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"}) +
+                        differences(dialog, "_NET_WM_STATE",
+                                    {"_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR"}) +
+                        differences(dialog, "_NET_WM_ALLOWED_ACTIONS", {"_NET_WM_ACTION_CLOSE"},
+                                    {"MAXIMIZE", "_NET_WM_ACTION_RESIZE"});
+                    return found.isEmpty();
+                },
+                10000),
+            qPrintable(found.join(QStringLiteral("; "))));
         options->closeWindow();
+        QVERIFY(QTest::qWaitFor([options] { return released(options); }, 10000));
     }
 
     // The window manager's close request to the main window while a
