@@ -75,8 +75,9 @@ status=0
 for pair in "build/ci:$ci" "build/asan:$asan"; do
     tree=${pair%%:*}
     if wait "${pair##*:}"; then
-        echo "$tree: passed, $runs runs each"
-        grep -E '^ *[0-9]+/[0-9]+ Test' "$tree/repeat-tests.log" | sed 's/^/  /'
+        echo "$tree: passed"
+        grep -oE 'Test +#[0-9]+: [^ ]+ \.+ +Passed' "$tree/repeat-tests.log" |
+            awk '{ print $3 }' | sort | uniq -c | awk '{ print "  " $2 ": " $1 " passed runs" }'
     else
         status=1
         echo "$tree: FAILED; the whole output is in $tree/repeat-tests.log"
