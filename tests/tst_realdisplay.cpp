@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <memory>
 
 #ifdef ZENDRILO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -26,21 +27,22 @@ private slots:
         const QByteArray name = display.name();
         QCOMPARE(display.environment().value(QStringLiteral("DISPLAY")), QString::fromLatin1(name));
 #ifdef ZENDRILO_HAVE_XCB
-        xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+        const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> kept(
+            xcb_connect(name.constData(), nullptr), &xcb_disconnect);
+        xcb_connection_t* connection = kept.get();
         QVERIFY(!xcb_connection_has_error(connection));
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         QCOMPARE(QSize(screen->width_in_pixels, screen->height_in_pixels), QSize(640, 480));
         // Looked at once: the starts have waited for exactly these.
         QVERIFY(selectionOwner(connection, "_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE);
         QVERIFY(rootProperty(connection, "_NET_SUPPORTING_WM_CHECK") != XCB_WINDOW_NONE);
-        xcb_disconnect(connection);
 
+        // Asked again after the stop, this server gives no answer. (Its
+        // display number may already serve another test's new server.)
         display.stop();
         QVERIFY(display.name().isEmpty());
-        connection = xcb_connect(name.constData(), nullptr);
-        const bool gone = xcb_connection_has_error(connection) != 0;
-        xcb_disconnect(connection);
-        QVERIFY2(gone, "the server still takes connections after the stop");
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        QVERIFY2(xcb_connection_has_error(connection), "the server still answers after the stop");
 #endif
     }
 
