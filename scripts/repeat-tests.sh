@@ -46,18 +46,20 @@ for tree in build/ci build/asan; do
     cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}"
 done
 
-hogs=()
-stop_hogs() {
+# The busy loops and test runs end with this script, also when it is stopped.
+started=()
+stop_started() {
     local pid
-    for pid in "${hogs[@]}"; do
+    for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
 }
-trap stop_hogs EXIT
+trap stop_started EXIT
+trap 'exit 130' INT TERM
 if [ "$hog" = yes ]; then
     for _ in $(seq "$(nproc)"); do
         (while :; do :; done) &
-        hogs+=($!)
+        started+=("$!")
     done
     echo "== $(nproc) busy loops beside the tests"
 fi
@@ -66,10 +68,12 @@ echo "== $label tests, up to $runs runs each, in build/ci and build/asan at once
 ctest --test-dir build/ci -L "$label" --repeat until-fail:"$runs" --output-on-failure \
     >build/ci/repeat-tests.log 2>&1 &
 ci=$!
+started+=("$ci")
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan -L "$label" --repeat until-fail:"$runs" --output-on-failure \
     >build/asan/repeat-tests.log 2>&1 &
 asan=$!
+started+=("$asan")
 
 status=0
 for pair in "build/ci:$ci" "build/asan:$asan"; do
