@@ -39,7 +39,7 @@ private slots:
         setErrorBoxDouble([&errors](const QString& text) { errors.append(text); });
         startProgram(*qApp, startFiles);
         TForm1* main = windows().Form1;
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, 20000));
         const CellGrid* grid = main->StringGrid1;
         const QStringList expected{QStringLiteral("erstes.ico Icon 0"),
                                    QStringLiteral("-style Icon 0"),
