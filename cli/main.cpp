@@ -1,6 +1,7 @@
 // zendrilo-cli: the program's extraction and saving for scripts and batch
 // work, on the same engine and icon file writer as the windows.
 
+#include "cli/thumbnailcommand.h"
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
 #include "engine/iconcontainer.h"
@@ -40,6 +41,7 @@ const char usageText[] =
     "  zendrilo-cli list FILE [--json]\n"
     "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
     "  zendrilo-cli extract FILE DIR [--png | --original]\n"
+    "  zendrilo-cli thumbnail [-s SIZE] FILE OUT.png\n"
     "  zendrilo-cli --help | --version\n"
     "\n"
     "list     one line per icon of FILE, in index order: index, caption,\n"
@@ -52,6 +54,9 @@ const char usageText[] =
     "save     writes icon INDEX of FILE as a 16-colour .ico file\n"
     "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
     "         colours, or with --png as full-colour PNG files\n"
+    "thumbnail writes FILE's first icon as a PNG for a file manager: the\n"
+    "         image that serves SIZE (default 128) best, scaled down to fit\n"
+    "         SIZE x SIZE, never up\n"
     "\n"
     "--original  save and extract write each icon as stored: all its images\n"
     "            byte for byte; a picture as its icon at 32 bits\n"
@@ -433,6 +438,12 @@ int run(const QList<QByteArray>& args) {
                        original                    ? Output::Original
                        : options.contains("--png") ? Output::Png
                                                    : Output::SixteenColours);
+    }
+    if (command == "thumbnail") {
+        const CommandResult result = thumbnailCommand(positional);
+        if (result.status != Done)
+            err() << "zendrilo-cli: " << result.message << "\n";
+        return result.status;
     }
     return usageError("unknown command " + command);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/bytesource.h"
+#include "engine/icon.h"
+
+#include <QByteArrayView>
+#include <QImage>
+#include <optional>
+#include <vector>
+
+namespace zendrilo {
+
+// The largest thumbnail asked for: freedesktop's "xx-large" flavour.
+inline constexpr int maxThumbnailSize = 1024;
+// What one thumbnail may cost in bytes read and decoded. A real file's
+// first icon needs a fraction of it; a file built to cost more gives none.
+inline constexpr quint64 thumbnailBudget = quint64(32) << 20;
+
+// Whether image a serves a thumbnail of size x size better than image b: the
+// smallest image whose longer side is at least size, otherwise the largest;
+// between images of one such side the larger area, then the deeper.
+bool servesThumbnailBetter(const IconSource& a, const IconSource& b, int size);
+
+// The order in which the images of one icon are tried for a thumbnail of
+// this size: best first, equal ones in directory order.
+std::vector<size_t> thumbnailOrder(const std::vector<IconSource>& images, int size);
+
+struct Thumbnail {
+    enum class Status {
+        Made,
+        NoIcon,     // no icon group or icon file image decodes
+        OverBudget, // the file costs more than thumbnailBudget before one does
+    };
+    Status status = Status::NoIcon;
+    // Made: ARGB32, its longer side at most size; the image as stored, at
+    // its own size when that is no larger.
+    QImage image;
+};
+
+// The thumbnail of an icon source: the first icon that decodes (a
+// program's or library's first icon group in resource order, an icon or
+// cursor file's images, an animated cursor's first frame), from the image
+// that serves size best, scaled down to fit size x size and never up.
+// Pictures get none: their own thumbnailers serve them, and this path
+// stays on the DIB and PNG decoders alone.
+Thumbnail makeThumbnail(ByteSource& source, int size);
+Thumbnail makeThumbnail(QByteArrayView bytes, int size);
+
+} // namespace zendrilo
