@@ -11,6 +11,7 @@ set(expected
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/man/man1/zendrilo-cli.1
+    share/thumbnailers/zendrilo.thumbnailer
     share/zendrilo/hilfe/hilfe.html
     share/icons/hicolor/scalable/apps/${APP_ID}.svg)
 foreach(side 16 32 48 64 128 256)

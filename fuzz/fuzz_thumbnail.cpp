@@ -1,0 +1,39 @@
+// The thumbnailer's path as a file manager runs it: a file's bytes in, the
+// PNG bytes of its thumbnail out.
+#include "engine/imagebytes.h"
+#include "engine/thumbnail.h"
+#include "fuzztarget.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+
+using namespace zendrilo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The sizes file managers ask for, and one below every icon image.
+    static constexpr int sizes[] = {16, 48, 128, 256, 1024};
+    const int asked = sizes[size % std::size(sizes)];
+    const Thumbnail thumbnail = makeThumbnail(fuzz::bytes(data, size), asked);
+    if (thumbnail.status != Thumbnail::Status::Made) {
+        if (!thumbnail.image.isNull())
+            std::abort();
+        return 0;
+    }
+    const QImage& image = thumbnail.image;
+    if (image.isNull() || image.format() != QImage::Format_ARGB32 || image.width() > asked ||
+        image.height() > asked || image.width() > maxPngSide || image.height() > maxPngSide)
+        std::abort();
+    std::optional<QByteArray> png = encodeImage(image);
+    if (!png)
+        std::abort();
+    // What a file manager reads back is the image made.
+    QBuffer buffer(&*png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    if (reader.read().convertToFormat(QImage::Format_ARGB32) != image)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,466 @@
+#include "engine/thumbnail.h"
+#include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace zendrilo;
+
+namespace {
+
+const QString cli = QStringLiteral(ZENDRILO_BINARY_DIR "/cli/zendrilo-cli");
+
+IconSource image(int width, int height, int bits = 32) {
+    return {width, height, bits, IconSource::Format::Dib};
+}
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runProgram(const QString& program, const QStringList& args,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    process.waitForFinished(60000);
+    Run run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// In the test command every tool is installed, and a missing one fails;
+// elsewhere the test says what it misses and is skipped.
+bool toolsRequired() {
+    return qEnvironmentVariableIntValue("ZENDRILO_REQUIRE_TOOLS") == 1;
+}
+
+#define REQUIRE_TOOL(path)                                                                         \
+    do {                                                                                           \
+        if (!QFileInfo(path).isExecutable()) {                                                     \
+            if (toolsRequired())                                                                   \
+                QFAIL(qPrintable(QStringLiteral("missing: %1").arg(path)));                        \
+            QSKIP(qPrintable(QStringLiteral("not installed: %1").arg(path)));                      \
+        }                                                                                          \
+    } while (false)
+
+QString tool(const QString& name) {
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStringLiteral("/usr/bin/") + name : found;
+}
+
+// Two colours left and right, so that a mirrored or shifted image shows.
+QImage halves(int side, QRgb left, QRgb right) {
+    QImage picture(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, x < side / 2 ? left : right);
+    return picture;
+}
+
+QImage argb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A program whose first group holds a 16-colour 16 x 16, a 32 x 32 and a
+// 48 x 48 DIB and a 256 x 256 PNG, each with its own colours; a second group
+// stands behind it.
+QByteArray sampleProgram() {
+    fixtures::PeBuilder pe;
+    pe.addIcon(fixtures::numbered(1),
+               {fixtures::dib(16, 16, 4), fixtures::dib(halves(32, 0xFF0000FF, 0xFFFFFF00), {}, 32),
+                fixtures::dib(48, 48, 8), fixtures::png(halves(256, 0xFFFF0000, 0x8000FF00))});
+    pe.addIcon(fixtures::numbered(2), {fixtures::dib(32, 32, 24)});
+    return pe.build();
+}
+
+const QString tumblerd = QStringLiteral("/usr/lib/x86_64-linux-gnu/tumbler-1/tumblerd");
+const QString thumbnailService = QStringLiteral("org.freedesktop.thumbnails.Thumbnailer1");
+const QString thumbnailPath = QStringLiteral("/org/freedesktop/thumbnails/Thumbnailer1");
+
+// An NE icon library of two icons.
+QByteArray sampleLibrary() {
+    fixtures::NeBuilder ne;
+    ne.addIcon(fixtures::numbered(1), {fixtures::dib(32, 32, 4), fixtures::dib(48, 48, 8)});
+    ne.addIcon(fixtures::numbered(2), {fixtures::dib(32, 32, 24)});
+    return ne.build();
+}
+
+// A child process ended when the test is done with it.
+struct Child {
+    QProcess process;
+    ~Child() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+// The thumbnail service's answers to one request.
+class ServiceAnswers : public QObject {
+    Q_OBJECT
+public:
+    QList<uint> ready;
+    QStringList errors;
+public slots:
+    void onReady(uint handle, const QStringList&) { ready << handle; }
+    void onError(uint, const QStringList&, int, const QString& message) { errors << message; }
+};
+
+class ThumbnailTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void choice_data() {
+        QTest::addColumn<QList<IconSource>>("images");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chosen");
+        const QList<IconSource> usual{image(16, 16), image(32, 32), image(48, 48), image(256, 256)};
+        QTest::newRow("exact size") << usual << 48 << 2;
+        QTest::newRow("smallest at least the size") << usual << 40 << 2;
+        QTest::newRow("larger than all but one") << usual << 128 << 3;
+        QTest::newRow("larger than all: the largest") << usual << 512 << 3;
+        QTest::newRow("smaller than all: the smallest") << usual << 8 << 0;
+        QTest::newRow("order of the directory does not matter")
+            << QList<IconSource>{image(256, 256), image(48, 48), image(16, 16)} << 32 << 1;
+        QTest::newRow("same side: the deeper")
+            << QList<IconSource>{image(32, 32, 4), image(32, 32, 32), image(32, 32, 8)} << 32 << 1;
+        QTest::newRow("same side and depth: the first")
+            << QList<IconSource>{image(32, 32, 8), image(32, 32, 8)} << 32 << 0;
+        QTest::newRow("longer side decides")
+            << QList<IconSource>{image(64, 16), image(48, 48)} << 40 << 1;
+        QTest::newRow("same longer side: the larger area")
+            << QList<IconSource>{image(48, 24), image(48, 48)} << 48 << 1;
+        QTest::newRow("depth does not outweigh size")
+            << QList<IconSource>{image(48, 48, 4), image(256, 256, 32)} << 48 << 0;
+    }
+    void choice() {
+        QFETCH(QList<IconSource>, images);
+        QFETCH(int, size);
+        QFETCH(int, chosen);
+        const std::vector<size_t> order =
+            thumbnailOrder(std::vector<IconSource>(images.begin(), images.end()), size);
+        QCOMPARE(order.size(), size_t(images.size()));
+        QCOMPARE(int(order.front()), chosen);
+    }
+
+    // The image chosen, as stored, or scaled down to the size.
+    void imageOfAProgram_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QImage>("expected");
+        const QImage png = halves(256, 0xFFFF0000, 0x8000FF00);
+        QTest::newRow("32: the 32-bit DIB as stored") << 32 << halves(32, 0xFF0000FF, 0xFFFFFF00);
+        QTest::newRow("256: the PNG, alpha kept") << 256 << png;
+        QTest::newRow("1024: the PNG, never scaled up") << 1024 << png;
+        QTest::newRow("128: the PNG scaled down")
+            << 128
+            << argb(png.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    void imageOfAProgram() {
+        QFETCH(int, size);
+        QFETCH(QImage, expected);
+        const Thumbnail thumbnail = makeThumbnail(sampleProgram(), size);
+        QCOMPARE(thumbnail.status, Thumbnail::Status::Made);
+        QCOMPARE(thumbnail.image, argb(expected));
+    }
+
+    // Every kind of icon source gives its own first icon.
+    void kindsOfSource_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QImage>("expected");
+        const QImage red = halves(48, 0xFFFF0000, 0xFF800000);
+        const QImage blue = halves(48, 0xFF0000FF, 0xFF000080);
+        const QByteArray redDib = fixtures::dib(red, {}, 32);
+        const QByteArray blueDib = fixtures::dib(blue, {}, 32);
+        QTest::newRow("icon file") << fixtures::iconFile({fixtures::dib(16, 16, 4), redDib}) << red;
+        QTest::newRow("cursor") << fixtures::iconFile({redDib}, 2) << red;
+        QTest::newRow("animated cursor: first frame")
+            << fixtures::aniFile(
+                   {fixtures::iconFile({redDib}, 2), fixtures::iconFile({blueDib}, 2)})
+            << red;
+        fixtures::NeBuilder ne;
+        ne.addIcon(fixtures::numbered(1), {redDib});
+        ne.addIcon(fixtures::numbered(2), {blueDib});
+        QTest::newRow("NE icon library: first group") << ne.build() << red;
+        fixtures::PeBuilder pe;
+        pe.addIcon(fixtures::named("ZZZ"), {redDib});
+        pe.addIcon(fixtures::numbered(1), {blueDib});
+        QTest::newRow("PE: resource order, named first") << pe.build() << red;
+        fixtures::PeBuilder broken;
+        broken.addGroup(fixtures::numbered(1), fixtures::groupDirectory({redDib}, {77}));
+        broken.addIcon(fixtures::numbered(2), {blueDib});
+        QTest::newRow("PE: a group that gives nothing is skipped") << broken.build() << blue;
+        const QImage bw = fixtures::blackAndWhite(fixtures::testPicture(32, 32));
+        QTest::newRow("black and white")
+            << fixtures::iconFile({fixtures::dib(bw, fixtures::testMask(32, 32), 1)}) << [&] {
+                   QImage expected = argb(bw);
+                   const QImage mask = fixtures::testMask(32, 32);
+                   for (int y = 0; y < 32; ++y)
+                       for (int x = 0; x < 32; ++x)
+                           if (mask.pixelIndex(x, y) == 1)
+                               expected.setPixel(x, y, 0);
+                   return expected;
+               }();
+    }
+    void kindsOfSource() {
+        QFETCH(QByteArray, file);
+        QFETCH(QImage, expected);
+        const Thumbnail thumbnail = makeThumbnail(file, 48);
+        QCOMPARE(thumbnail.status, Thumbnail::Status::Made);
+        QCOMPARE(thumbnail.image, argb(expected));
+    }
+
+    void noThumbnail_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty") << QByteArray() << int(Thumbnail::Status::NoIcon);
+        QTest::newRow("text") << QByteArray("MZ but nothing else")
+                              << int(Thumbnail::Status::NoIcon);
+        QTest::newRow("a picture is left to its own thumbnailers")
+            << fixtures::picture(fixtures::testPicture(32, 32), "png")
+            << int(Thumbnail::Status::NoIcon);
+        fixtures::PeBuilder noImages;
+        noImages.addGroup(fixtures::numbered(1),
+                          fixtures::groupDirectory({fixtures::dib(32, 32, 4)}, {9}));
+        QTest::newRow("group without its images")
+            << noImages.build() << int(Thumbnail::Status::NoIcon);
+        // Many groups that all fail: the budget ends the search, not the
+        // group count.
+        fixtures::PeBuilder manyBroken;
+        const QByteArray badPng = [] {
+            QByteArray png = fixtures::png(1024, 1024);
+            png[png.size() - 20] = char(png[png.size() - 20] ^ 0x55); // the last IDAT's CRC
+            return png;
+        }();
+        manyBroken.addImage(1, badPng);
+        const QByteArray group = fixtures::groupDirectory({badPng}, {1});
+        for (quint16 id = 1; id <= 64; ++id)
+            manyBroken.addGroup(fixtures::numbered(id), group);
+        QTest::newRow("broken images beyond the budget")
+            << manyBroken.build() << int(Thumbnail::Status::OverBudget);
+    }
+    void noThumbnail() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, status);
+        const Thumbnail thumbnail = makeThumbnail(file, 128);
+        QCOMPARE(int(thumbnail.status), status);
+        QVERIFY(thumbnail.image.isNull());
+    }
+
+    void commandWritesThePng() {
+        const QString input = dir.filePath("program.exe");
+        QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
+        const QString output = dir.filePath("out.png");
+        const Run run = runProgram(cli, {"thumbnail", "-s", "128", input, output});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        QImage written(output, "PNG");
+        QCOMPARE(argb(written), makeThumbnail(sampleProgram(), 128).image);
+        // Without -s: the normal size.
+        QVERIFY(QFile::remove(output));
+        QCOMPARE(runProgram(cli, {"thumbnail", input, output}).status, 0);
+        QCOMPARE(QImage(output, "PNG").size(), QSize(128, 128));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // Whatever fails, there is no output file, a status other than 0 and one
+    // line on stderr.
+    void commandFailures_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing input")
+            << QStringList{"thumbnail", "@/none.exe", "@/out.png"} << 1 << "none.exe: no such file";
+        QTest::newRow("no icons") << QStringList{"thumbnail", "@/text.exe", "@/out.png"} << 1
+                                  << "text.exe: no icons";
+        QTest::newRow("folder as input")
+            << QStringList{"thumbnail", "@", "@/out.png"} << 1 << "cannot be read";
+        QTest::newRow("size 0") << QStringList{"thumbnail", "-s", "0", "@/program.exe", "@/out.png"}
+                                << 2 << "SIZE must be a number from 1 to 1024";
+        QTest::newRow("size too large")
+            << QStringList{"thumbnail", "-s", "1025", "@/program.exe", "@/out.png"} << 2
+            << "SIZE must be a number";
+        QTest::newRow("no output") << QStringList{"thumbnail", "@/program.exe"} << 2
+                                   << "thumbnail takes [-s SIZE] INPUT OUTPUT.png";
+        QTest::newRow("missing output folder")
+            << QStringList{"thumbnail", "@/program.exe", "@/gone/out.png"} << 3
+            << "Cannot create file";
+    }
+    void commandFailures() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir work;
+        QVERIFY(fixtures::writeFileBytes(work.filePath("program.exe"), sampleProgram()));
+        QVERIFY(fixtures::writeFileBytes(work.filePath("text.exe"), "MZ no icons here"));
+        args.replaceInStrings("@", work.path());
+        const Run run = runProgram(cli, args);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(run.err.startsWith("zendrilo-cli: "));
+        QVERIFY(!QFileInfo::exists(work.filePath("out.png")));
+        const QStringList left =
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, (QStringList{"program.exe", "text.exe"}));
+    }
+
+    // A real client: tumbler, with our entry found through XDG_DATA_DIRS in
+    // an installed prefix, asked over a private session bus.
+    void tumblerMakesOurThumbnail_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("program") << sampleProgram() << "program.exe";
+        // shared-mime-info knows no type for .icl; its content makes it an
+        // executable.
+        QTest::newRow("icon library") << sampleLibrary() << "library.icl";
+    }
+    void tumblerMakesOurThumbnail() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, name);
+        const QString daemon = tool("dbus-daemon");
+        REQUIRE_TOOL(daemon);
+        REQUIRE_TOOL(tumblerd);
+        QTemporaryDir work;
+        const QString prefix = work.filePath("prefix");
+        const Run install =
+            runProgram(tool("cmake"), {"--install", ZENDRILO_BINARY_DIR, "--prefix", prefix});
+        QVERIFY2(install.status == 0, install.err.constData());
+        const QString input = work.filePath(name);
+        QVERIFY(fixtures::writeFileBytes(input, file));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", work.filePath("home"));
+        environment.insert("XDG_CACHE_HOME", work.filePath("cache"));
+        environment.insert("XDG_CONFIG_HOME", work.filePath("config"));
+        environment.insert("XDG_DATA_HOME", work.filePath("data"));
+        environment.insert("XDG_DATA_DIRS", prefix + "/share:/usr/share");
+        environment.remove("DISPLAY");
+        Child bus;
+        bus.process.setProcessEnvironment(environment);
+        bus.process.start(daemon, {"--session", "--nofork", "--print-address"});
+        QVERIFY(QTest::qWaitFor([&] { return bus.process.canReadLine(); }, 10000));
+        const QString address = QString::fromUtf8(bus.process.readLine()).trimmed();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        Child service;
+        service.process.setProcessEnvironment(environment);
+        service.process.start(tumblerd, {});
+        QDBusConnection connection = QDBusConnection::connectToBus(address, "tumbler-" + name);
+        QVERIFY(connection.isConnected());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return connection.interface()->isServiceRegistered(thumbnailService).value(); },
+            20000));
+
+        ServiceAnswers answers;
+        QVERIFY(connection.connect({}, thumbnailPath, thumbnailService, "Ready", &answers,
+                                   SLOT(onReady(uint, QStringList))));
+        QVERIFY(connection.connect({}, thumbnailPath, thumbnailService, "Error", &answers,
+                                   SLOT(onError(uint, QStringList, int, QString))));
+        const QByteArray uri = QUrl::fromLocalFile(input).toEncoded();
+        QDBusMessage queue = QDBusMessage::createMethodCall(thumbnailService, thumbnailPath,
+                                                            thumbnailService, "Queue");
+        queue << QStringList{QString::fromUtf8(uri)}
+              << QStringList{"application/x-ms-dos-executable"} << QString("normal")
+              << QString("default") << 0u;
+        const QDBusMessage reply = connection.call(queue);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !answers.ready.isEmpty() || !answers.errors.isEmpty(); }, 30000));
+        QVERIFY2(answers.errors.isEmpty(), qPrintable(answers.errors.join("; ")));
+
+        const QString cached =
+            work.filePath("cache/thumbnails/normal/" +
+                          QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png");
+        const QImage thumbnail(cached, "PNG");
+        QVERIFY2(!thumbnail.isNull(), qPrintable(cached));
+        QCOMPARE(argb(thumbnail), makeThumbnail(file, 128).image);
+        QDBusConnection::disconnectFromBus("tumbler-" + name);
+    }
+
+    // As GNOME runs a thumbnailer: no network, no other namespace shared,
+    // /usr read-only, the input read-only under another name, only the
+    // output folder writable.
+    void runsInTheSandbox() {
+        const QString bwrap = tool("bwrap");
+        REQUIRE_TOOL(bwrap);
+        QTemporaryDir work;
+        const QString input = work.filePath("program.exe");
+        QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
+        QVERIFY(QDir(work.path()).mkdir("out"));
+        const QString program = QFileInfo(cli).canonicalFilePath();
+        const Run run = runProgram(bwrap, {"--ro-bind",
+                                           "/usr",
+                                           "/usr",
+                                           "--symlink",
+                                           "usr/lib",
+                                           "/lib",
+                                           "--symlink",
+                                           "usr/lib64",
+                                           "/lib64",
+                                           "--symlink",
+                                           "usr/bin",
+                                           "/bin",
+                                           "--proc",
+                                           "/proc",
+                                           "--dev",
+                                           "/dev",
+                                           "--tmpfs",
+                                           "/tmp",
+                                           "--ro-bind",
+                                           program,
+                                           program,
+                                           "--ro-bind",
+                                           input,
+                                           "/tmp/gnome-desktop-file-to-thumbnail.exe",
+                                           "--bind",
+                                           work.filePath("out"),
+                                           "/tmp/out",
+                                           "--chdir",
+                                           "/",
+                                           "--setenv",
+                                           "GIO_USE_VFS",
+                                           "local",
+                                           "--unshare-all",
+                                           "--die-with-parent",
+                                           "--",
+                                           program,
+                                           "thumbnail",
+                                           "-s",
+                                           "256",
+                                           "/tmp/gnome-desktop-file-to-thumbnail.exe",
+                                           "/tmp/out/thumbnail.png"});
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(QDir(work.filePath("out"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"thumbnail.png"});
+        QCOMPARE(argb(QImage(work.filePath("out/thumbnail.png"), "PNG")),
+                 makeThumbnail(sampleProgram(), 256).image);
+    }
+};
+
+QTEST_GUILESS_MAIN(ThumbnailTest)
+#include "tst_thumbnail.moc"
