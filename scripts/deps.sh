@@ -8,6 +8,7 @@ zendrilo_packages=(
     libbenchmark-dev
     xvfb xauth trayer libxcb1-dev openbox x11-utils wmctrl
     desktop-file-utils appstream dpkg-dev
+    tumbler bubblewrap dbus
 )
 
 zendrilo_install_missing() {
