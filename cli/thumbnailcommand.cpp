@@ -6,6 +6,7 @@
 #include "engine/thumbnail.h"
 #include "platform/error.h"
 #include "platform/filebytes.h"
+#include "platform/filefill.h"
 #include "platform/filewrite.h"
 
 #include <optional>
@@ -67,11 +68,17 @@ CommandResult thumbnailCommand(const QList<QByteArray>& args) {
     if (!png)
         return {CannotWrite, QStringLiteral("Stream write error")};
     try {
-        // A thumbnail is a cache entry, made again when it is missing: it is
-        // replaced whole or not at all, but not synced to the disk, which
-        // would cost more than making it.
-        writeFileAtomically(
-            output, [&] { return *png; }, Durability::Deferred);
+        // A thumbnail service may make OUTPUT itself and read it through the
+        // handle it holds (tumbler does): a file put in its place would go
+        // unseen, so an empty file is filled. Otherwise the file is replaced
+        // whole or not at all. A thumbnail is a cache entry, made again when
+        // missing, so it is not synced to the disk, which would cost more
+        // than making it.
+        if (isEmptyRegularFile(output))
+            fillEmptyFile(output, *png);
+        else
+            writeFileAtomically(
+                output, [&] { return *png; }, Durability::Deferred);
     } catch (const PlatformError& error) {
         return {CannotWrite, error.message()};
     }

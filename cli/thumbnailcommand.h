@@ -16,7 +16,8 @@ struct CommandResult {
 
 // zendrilo-cli thumbnail [-s SIZE] INPUT OUTPUT.png, as a thumbnailer entry
 // runs it. It reads INPUT and writes OUTPUT and nothing else: no display, no
-// settings, no cache. On any failure OUTPUT is not created.
+// settings, no cache. On any failure OUTPUT is not created; an empty OUTPUT
+// that the caller made stays empty.
 CommandResult thumbnailCommand(const QList<QByteArray>& args);
 
 } // namespace zendrilo

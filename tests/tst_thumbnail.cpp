@@ -286,6 +286,28 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // A service that makes the output file and reads it through its own
+    // handle (tumbler) sees the PNG; a failure leaves that file empty.
+    void fillsTheFileAServiceMade() {
+        QTemporaryDir work;
+        const QString input = work.filePath("program.exe");
+        QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
+        const QString output = work.filePath("service-made.png");
+        QFile held(output);
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QCOMPARE(runProgram(cli, {"thumbnail", "-s", "48", input, output}).status, 0);
+        QImage seen;
+        QVERIFY(seen.loadFromData(held.readAll(), "PNG"));
+        QCOMPARE(argb(seen), makeThumbnail(sampleProgram(), 48).image);
+        held.close();
+
+        const QString failed = work.filePath("failed.png");
+        QVERIFY(fixtures::writeFileBytes(failed, {}));
+        const Run run = runProgram(cli, {"thumbnail", work.filePath("none.exe"), failed});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QFileInfo(failed).size(), 0);
+    }
+
     // Whatever fails, there is no output file, a status other than 0 and one
     // line on stderr.
     void commandFailures_data() {
@@ -357,7 +379,12 @@ private slots:
         environment.insert("XDG_CACHE_HOME", work.filePath("cache"));
         environment.insert("XDG_CONFIG_HOME", work.filePath("config"));
         environment.insert("XDG_DATA_HOME", work.filePath("data"));
-        environment.insert("XDG_DATA_DIRS", prefix + "/share:/usr/share");
+        // Our entry alone, since another for the same type (Debian's
+        // exe-thumbnailer) would make it a race; and the MIME database, by
+        // which tumbler's image loader knows our PNG.
+        QVERIFY(QDir(work.path()).mkpath("shared"));
+        QVERIFY(QFile::link("/usr/share/mime", work.filePath("shared/mime")));
+        environment.insert("XDG_DATA_DIRS", prefix + "/share:" + work.filePath("shared"));
         environment.remove("DISPLAY");
         Child bus;
         bus.process.setProcessEnvironment(environment);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace zendrilo {
+
+// Whether path names an empty regular file (not through a symbolic link).
+bool isEmptyRegularFile(const QByteArray& nativePath);
+
+// Writes bytes into an empty regular file that another program has made and
+// may hold open, such as a thumbnail service's temporary file: that program
+// reads the file it made, so it must be filled, not replaced by a rename.
+// Nothing else sees the file while it is filled. On a failure the file is
+// left empty.
+//
+// Throws PlatformError:
+// - "Cannot create file <full path>" when it can't be opened for writing, or
+//   is no longer an empty regular file;
+// - "Stream write error" when fewer bytes reach it (a full disk).
+void fillEmptyFile(const QByteArray& nativePath, const QByteArray& bytes);
+
+} // namespace zendrilo
