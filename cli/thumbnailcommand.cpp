@@ -2,7 +2,6 @@
 
 #include "engine/bytesource.h"
 #include "engine/extractionrun.h"
-#include "engine/imagebytes.h"
 #include "engine/thumbnail.h"
 #include "platform/error.h"
 #include "platform/filebytes.h"
@@ -64,7 +63,7 @@ CommandResult thumbnailCommand(const QList<QByteArray>& args) {
     if (thumbnail.status == Thumbnail::Status::NoIcon)
         return {NoIcons, displayPath(input) + ": no icons"};
 
-    const std::optional<QByteArray> png = encodeImage(thumbnail.image);
+    const std::optional<QByteArray> png = thumbnailPng(thumbnail.image);
     if (!png)
         return {CannotWrite, QStringLiteral("Stream write error")};
     try {

@@ -4,6 +4,8 @@
 #include "engine/icondecode.h"
 #include "engine/iconpicture.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <algorithm>
 #include <numeric>
 
@@ -108,7 +110,12 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
             if (!image)
                 continue;
             result.status = Thumbnail::Status::Made;
-            result.image = fitted(iconPicture({image->colour, image->mask, image->source}), size);
+            // A decoded colour image already has alpha 0 wherever its mask
+            // is transparent.
+            result.image = fitted(image->colour.isNull()
+                                      ? iconPicture({image->colour, image->mask, image->source})
+                                      : image->colour,
+                                  size);
             return result;
         }
         if (budget.exhausted()) {
@@ -117,6 +124,19 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
         }
     }
     return result;
+}
+
+std::optional<QByteArray> thumbnailPng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Qt's quality 80 is zlib's fastest level: half the time of the default
+    // for a sixth more bytes, and a thumbnailer is waited for.
+    writer.setQuality(80);
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
 }
 
 Thumbnail makeThumbnail(QByteArrayView bytes, int size) {

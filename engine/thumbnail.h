@@ -46,4 +46,7 @@ struct Thumbnail {
 Thumbnail makeThumbnail(ByteSource& source, int size);
 Thumbnail makeThumbnail(QByteArrayView bytes, int size);
 
+// A thumbnail as a PNG file's bytes; nullopt when Qt can't write it.
+std::optional<QByteArray> thumbnailPng(const QImage& image);
+
 } // namespace zendrilo

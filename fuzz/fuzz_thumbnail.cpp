@@ -1,6 +1,5 @@
 // The thumbnailer's path as a file manager runs it: a file's bytes in, the
 // PNG bytes of its thumbnail out.
-#include "engine/imagebytes.h"
 #include "engine/thumbnail.h"
 #include "fuzztarget.h"
 
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.isNull() || image.format() != QImage::Format_ARGB32 || image.width() > asked ||
         image.height() > asked || image.width() > maxPngSide || image.height() > maxPngSide)
         std::abort();
-    std::optional<QByteArray> png = encodeImage(image);
+    std::optional<QByteArray> png = thumbnailPng(image);
     if (!png)
         std::abort();
     // What a file manager reads back is the image made.
