@@ -1,5 +1,6 @@
 #include "engine/thumbnail.h"
 #include "fixtures/iconfixtures.h"
+#include "fixtures/realdisplay.h"
 #include "fixtures/testfiles.h"
 
 #include <QCryptographicHash>
@@ -46,14 +47,10 @@ Run runProgram(const QString& program, const QStringList& args,
 
 // In the test command every tool is installed, and a missing one fails;
 // elsewhere the test says what it misses and is skipped.
-bool toolsRequired() {
-    return qEnvironmentVariableIntValue("ZENDRILO_REQUIRE_TOOLS") == 1;
-}
-
 #define REQUIRE_TOOL(path)                                                                         \
     do {                                                                                           \
         if (!QFileInfo(path).isExecutable()) {                                                     \
-            if (toolsRequired())                                                                   \
+            if (fixtures::toolsRequired())                                                         \
                 QFAIL(qPrintable(QStringLiteral("missing: %1").arg(path)));                        \
             QSKIP(qPrintable(QStringLiteral("not installed: %1").arg(path)));                      \
         }                                                                                          \
