@@ -69,6 +69,13 @@ if(entry MATCHES "image/(png|jpeg|gif|bmp)")
 endif()
 validate(appstreamcli share/metainfo/${APP_ID}.metainfo.xml validate --no-net)
 
+# The thumbnailer entry runs the zendrilo-cli of this prefix.
+file(READ ${PREFIX}/share/thumbnailers/zendrilo.thumbnailer thumbnailer)
+string(FIND "${thumbnailer}" "\nExec=${PREFIX}/bin/zendrilo-cli thumbnail -s %s %i %o\n" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "thumbnailer entry does not run ${PREFIX}/bin/zendrilo-cli:\n${thumbnailer}")
+endif()
+
 execute_process(COMMAND ${PREFIX}/bin/zendrilo-cli --version OUTPUT_VARIABLE version
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT version MATCHES "2\\.0")
