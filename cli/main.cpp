@@ -19,7 +19,9 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -42,7 +44,7 @@ const char usageText[] =
     "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
     "  zendrilo-cli extract FILE DIR [--png | --original]\n"
     "  zendrilo-cli thumbnail [-s SIZE] FILE OUT.png\n"
-    "  zendrilo-cli --help | --version\n"
+    "  zendrilo-cli -h | --help | --version\n"
     "\n"
     "list     one line per icon of FILE, in index order: index, caption,\n"
     "         width x height, the source image it was made from (width x\n"
@@ -63,10 +65,11 @@ const char usageText[] =
     "--verbose   also shows the image libraries' own messages about broken\n"
     "            images, which are hidden otherwise\n"
     "\n"
-    "Exit status: 0 done, 1 FILE yields no icons or can't be read, 2 usage\n"
-    "error, 3 an output can't be written (nothing partial is left), 4 FILE\n"
-    "costs more than any real file and was handled only in part, 5 FILE\n"
-    "was cut short while being read and was handled only in part.\n";
+    "Exit status: 0 done, 1 FILE yields no icons or can't be read, or standard\n"
+    "output can't be written, 2 usage error, 3 an output can't be written\n"
+    "(nothing partial is left), 4 FILE costs more than any real file and was\n"
+    "handled only in part, 5 FILE was cut short while being read and was\n"
+    "handled only in part.\n";
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -380,6 +383,8 @@ int run(const QList<QByteArray>& args) {
     for (const QByteArray& arg : args) {
         if (!optionsEnded && arg == "--")
             optionsEnded = true;
+        else if (!optionsEnded && arg == "-h")
+            options << QStringLiteral("--help");
         else if (!optionsEnded && arg.startsWith("--"))
             options << QString::fromLocal8Bit(arg);
         else
@@ -497,7 +502,14 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         err() << "zendrilo-cli: " << error.what() << "\n";
     }
+    // A listing cut short by a full disk must not pass for a whole one; stdio
+    // keeps the error until the last flush.
     out().flush();
+    const bool written = out().status() == QTextStream::Ok && std::fflush(stdout) == 0;
+    if (!written || std::ferror(stdout)) {
+        err() << "zendrilo-cli: cannot write to standard output: " << std::strerror(errno) << "\n";
+        status = NoIcons;
+    }
     err().flush();
     return status;
 }

@@ -10,7 +10,7 @@ set(expected
     bin/Zendrilo bin/zendrilo bin/zendrilo-cli
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
-    share/man/man1/zendrilo-cli.1
+    share/man/man1/zendrilo-cli.1 share/man/man1/Zendrilo.1 share/man/man1/zendrilo.1
     share/thumbnailers/zendrilo.thumbnailer
     share/zendrilo/hilfe/hilfe.html
     share/icons/hicolor/scalable/apps/${APP_ID}.svg)
@@ -33,6 +33,14 @@ foreach(picture ${pictures})
     string(REGEX REPLACE "^src=\"(.*)\"$" "\\1" picture "${picture}")
     if(NOT EXISTS ${PREFIX}/share/zendrilo/hilfe/${picture})
         message(FATAL_ERROR "help picture not installed: ${picture}")
+    endif()
+endforeach()
+
+# And nothing in its picture folder that the document doesn't show.
+file(GLOB installed RELATIVE ${PREFIX}/share/zendrilo/hilfe ${PREFIX}/share/zendrilo/hilfe/bilder/*)
+foreach(picture ${installed})
+    if(NOT help MATCHES "src=\"${picture}\"")
+        message(FATAL_ERROR "help picture installed but not shown: ${picture}")
     endif()
 endforeach()
 

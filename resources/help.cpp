@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -52,6 +53,20 @@ QString pictureName(const QString& caption) {
     return name;
 }
 
+// The pictures the document shows ("bilder/x.png" -> "x.png"); others are
+// not written, so nothing unused is installed.
+QSet<QString> picturesShown() {
+    QFile document(resourceFolder + u'/' + documentName);
+    if (!document.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression source(QStringLiteral("src=\"bilder/([^\"/]+)\""));
+    QSet<QString> names;
+    for (const QRegularExpressionMatch& match :
+         source.globalMatch(QString::fromUtf8(document.readAll())))
+        names.insert(match.captured(1));
+    return names;
+}
+
 } // namespace
 
 bool writeHelpFolder(const QString& folder, const QList<ButtonFace>& buttons) {
@@ -69,16 +84,22 @@ bool writeHelpFolder(const QString& folder, const QList<ButtonFace>& buttons) {
     // The pictures are drawn by the same code as the program's own, so the
     // document always shows the buttons and symbols the user sees.
     const QString pictures = dir.filePath(QStringLiteral("bilder"));
+    const QSet<QString> shown = picturesShown();
     for (const ButtonFace& button : buttons) {
+        const QString name = pictureName(button.caption) + QStringLiteral(".png");
+        if (!shown.contains(name))
+            continue;
         const QImage picture =
             sideButtonPictures(button.caption, button.symbol, button.size).normal.toImage();
-        ok = writeIfChanged(pictures + u'/' + pictureName(button.caption) + QStringLiteral(".png"),
-                            pngBytes(picture)) &&
-             ok;
+        ok = writeIfChanged(pictures + u'/' + name, pngBytes(picture)) && ok;
     }
     for (Symbol symbol : allSymbols()) {
-        const QString name = QFileInfo(symbolPath(symbol)).completeBaseName();
-        ok = writeIfChanged(pictures + QStringLiteral("/symbol-") + name + QStringLiteral(".png"),
+        const QString name = QStringLiteral("symbol-") +
+                             QFileInfo(symbolPath(symbol)).completeBaseName() +
+                             QStringLiteral(".png");
+        if (!shown.contains(name))
+            continue;
+        ok = writeIfChanged(pictures + u'/' + name,
                             pngBytes(menuGlyph(symbol).pixmap(QSize(16, 16)).toImage())) &&
              ok;
     }

@@ -144,9 +144,35 @@ private slots:
         const Run version = runCli({"--version"});
         QCOMPARE(version.status, 0);
         QCOMPARE(version.out, QStringLiteral("zendrilo-cli 2.0\n"));
-        const Run help = runCli({"--help"});
-        QCOMPARE(help.status, 0);
-        QVERIFY(help.out.contains("zendrilo-cli save FILE INDEX OUT.ico"));
+        for (const char* option : {"--help", "-h"}) {
+            const Run help = runCli({QString::fromLatin1(option)});
+            QCOMPARE(help.status, 0);
+            QVERIFY(help.out.contains("zendrilo-cli save FILE INDEX OUT.ico"));
+        }
+    }
+
+    // Standard output on a full disk: the command says so and fails, also
+    // when everything else went well.
+    void fullStandardOutput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("list") << QStringList{"list", program};
+        QTest::newRow("list --json") << QStringList{"list", program, "--json"};
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("--version") << QStringList{"--version"};
+    }
+    void fullStandardOutput() {
+        QFETCH(QStringList, args);
+        if (!QFile::exists("/dev/full"))
+            QSKIP("this system has no /dev/full");
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(cli, args);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError())
+                    .contains("zendrilo-cli: cannot write to standard output: "));
     }
 
     void usageErrors_data() {

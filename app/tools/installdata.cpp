@@ -3,11 +3,13 @@
 // by the build; the install step copies its output.
 
 #include "app/sidebuttons.h"
+#include "platform/fonts.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -19,6 +21,17 @@ int main(int argc, char** argv) {
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: zendrilo-install-data OUTDIR ICONNAME\n");
         return 2;
+    }
+    // The help's button pictures show the captions in the window fonts, as
+    // the program does; without them the pictures would depend on whatever
+    // fonts the build machine has.
+    registerWindowFonts();
+    for (const char* family : {"MS Sans Serif", "Tahoma"}) {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            std::fprintf(stderr,
+                         "zendrilo-install-data: font \"%s\" missing (fonts-wine), "
+                         "the help pictures use a stand-in\n",
+                         family);
     }
     const QDir out(args[1]);
     const QString iconName = args[2];
