@@ -9,6 +9,7 @@ zendrilo_packages=(
     xvfb xauth trayer libxcb1-dev openbox x11-utils wmctrl
     desktop-file-utils appstream dpkg-dev
     tumbler bubblewrap dbus
+    debhelper lintian devscripts
 )
 
 zendrilo_install_missing() {

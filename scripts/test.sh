@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite: formatting,
 # unit and offscreen GUI tests with warnings as errors, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer (built with clang), and a
-# short run of every fuzz target (ZENDRILO_FUZZ_SECONDS in all, default 120).
+# AddressSanitizer and UndefinedBehaviorSanitizer (built with clang), builds
+# the Debian package and runs lintian and hardening-check on it, and gives
+# every fuzz target a short run (ZENDRILO_FUZZ_SECONDS in all, default 120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -20,6 +21,9 @@ echo "== build and tests"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRILO_WERROR=ON
 cmake --build build/ci -j "$jobs"
 ctest --test-dir build/ci --output-on-failure -j "$jobs"
+
+echo "== Debian package and lintian"
+scripts/package.sh
 
 echo "== tests under sanitizers"
 zendrilo_configure_sanitizer_build
