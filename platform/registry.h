@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zendrilo {
+
+class RegistryStore;
 
 // Value types, numbered as the registry numbers them. A file may carry any
 // other number; it is kept as it is.
@@ -45,8 +48,9 @@ struct RegSubkeyInfo {
 // HKEY_CURRENT_USER itself. Key and value names compare without regard to
 // case, as the registry's do; their case is kept as first written.
 //
-// A key holds nothing but its path: every call goes to the store afresh, so
-// a key stays right while another running program changes the store.
+// A key holds nothing but its store and its path: every call goes to the
+// store afresh, so a key stays right while another running program changes
+// the store. The store must outlive its keys.
 class RegistryKey {
 public:
     // How long creating a key waits while another program holds the store.
@@ -63,9 +67,10 @@ public:
     // Opens the key, creating it and every missing parent; nothing when the
     // key cannot be created (an unreadable or unwritable store, a bad path,
     // the store held by another program for longer than the wait).
-    static std::optional<RegistryKey> create(const QString& path, Wait wait = Wait::ForWrite);
+    static std::optional<RegistryKey> create(RegistryStore& store, const QString& path,
+                                             Wait wait = Wait::ForWrite);
     // Opens an existing key; nothing when it does not exist.
-    static std::optional<RegistryKey> open(const QString& path);
+    static std::optional<RegistryKey> open(RegistryStore& store, const QString& path);
 
     const QString& path() const { return path_; }
 
@@ -96,18 +101,38 @@ public:
     bool deleteSubkey(const QString& name) const;
 
 private:
-    explicit RegistryKey(QString path) : path_(std::move(path)) {}
+    RegistryKey(RegistryStore& store, QString path) : store_(&store), path_(std::move(path)) {}
+    RegistryStore* store_;
     QString path_;
+};
+
+// The current user's registry file with its lock, as one program uses it.
+// Keys opened through a store go to it for every call; the store keeps what
+// one program must remember between calls: how long reads may still wait
+// while another program holds the lock, the last parsed version of the file,
+// and where an unparsable file was set aside. Stores are independent of each
+// other; the file itself is shared, under its lock.
+class RegistryStore {
+public:
+    RegistryStore();
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    // Where an unparsable store file went when a change through this store
+    // kept it aside before writing a new one; empty when that has not
+    // happened since the last call, so that it is told once.
+    QString takeSetAsideCopy();
+
+private:
+    friend class RegistryKey;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Where the store lives: the file that holds the current user's registry on
 // systems without a registry of their own.
 QString registryLocation();
-
-// Where the store's file went when a change found it unparsable and kept it
-// aside before writing a new one; empty when that has not happened since the
-// last call, so that it is told once.
-QString takeSetAsideCopy();
 
 // REG_SZ data for a text: UTF-16LE with the terminating NUL.
 QByteArray registryStringData(const QString& text);

@@ -11,10 +11,17 @@ namespace {
 const QString makerKey = QStringLiteral("Software\\Quorvant");
 const QString settingsKey = QStringLiteral("Software\\Quorvant\\Config");
 
+// The program's one view of the current user's store: every setting shares
+// its lock waits and parsed file.
+RegistryStore& store() {
+    static RegistryStore currentUser;
+    return currentUser;
+}
+
 // Depth-first, because the registry deletes only a key without subkeys.
 void removeKey(const QString& parentPath, const QString& name) {
     const QString path = parentPath + QLatin1Char('\\') + name;
-    if (const std::optional<RegistryKey> key = RegistryKey::open(path)) {
+    if (const std::optional<RegistryKey> key = RegistryKey::open(store(), path)) {
         if (const std::optional<RegSubkeyInfo> info = key->querySubkeyInfo()) {
             for (qsizetype index = info->count - 1; index >= 0; --index) {
                 if (const std::optional<QString> subkey = key->subkeyName(index))
@@ -22,7 +29,7 @@ void removeKey(const QString& parentPath, const QString& name) {
             }
         }
     }
-    if (const std::optional<RegistryKey> parent = RegistryKey::open(parentPath))
+    if (const std::optional<RegistryKey> parent = RegistryKey::open(store(), parentPath))
         parent->deleteSubkey(name);
 }
 
@@ -31,7 +38,7 @@ void removeKey(const QString& parentPath, const QString& name) {
 QString ReadSetting(const QString& name) {
     // Reading must not stall the start while another copy holds the store.
     const std::optional<RegistryKey> key =
-        RegistryKey::create(settingsKey, RegistryKey::Wait::ForRead);
+        RegistryKey::create(store(), settingsKey, RegistryKey::Wait::ForRead);
     if (!key)
         return {};
     const std::optional<RegValueInfo> info = key->queryValueInfo(name);
@@ -47,13 +54,13 @@ QString ReadSetting(const QString& name) {
 }
 
 void WriteSetting(const QString& name, const QString& text) {
-    const std::optional<RegistryKey> key = RegistryKey::create(settingsKey);
+    const std::optional<RegistryKey> key = RegistryKey::create(store(), settingsKey);
     if (!key)
         throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
     key->setString(name, text);
     // The write went through, over a file that could not be read: the user
     // hears once where the old one went.
-    const QString aside = takeSetAsideCopy();
+    const QString aside = store().takeSetAsideCopy();
     if (!aside.isEmpty())
         showErrorBox(QStringLiteral("Die Einstellungsdatei war nicht lesbar und wurde neu "
                                     "angelegt. Die alte Datei liegt jetzt unter \u201E%1\u201C")
@@ -66,12 +73,13 @@ void RemoveSettings() {
     // program of the same maker placed there are its settings, not ours: they
     // stay, and the maker key with them, since the registry refuses to delete
     // a key that still has subkeys.
-    if (const std::optional<RegistryKey> software = RegistryKey::open(QStringLiteral("Software")))
+    if (const std::optional<RegistryKey> software =
+            RegistryKey::open(store(), QStringLiteral("Software")))
         software->deleteSubkey(QStringLiteral("Quorvant"));
 }
 
 void RemoveSetting(const QString& name) {
-    const std::optional<RegistryKey> key = RegistryKey::open(settingsKey);
+    const std::optional<RegistryKey> key = RegistryKey::open(store(), settingsKey);
     if (!key)
         return;
     if (key->queryValue(name) && !key->deleteValue(name))

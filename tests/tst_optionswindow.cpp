@@ -34,9 +34,10 @@ const QStringList settingNames = {"Farbe", "Tray", "Gitter"};
 // What the settings key holds, read without creating anything; "no key"
 // when even the maker key is gone.
 QString storedSettings() {
-    if (!RegistryKey::open(makerKey))
+    RegistryStore store;
+    if (!RegistryKey::open(store, makerKey))
         return QStringLiteral("no key");
-    const std::optional<RegistryKey> key = RegistryKey::open(configKey);
+    const std::optional<RegistryKey> key = RegistryKey::open(store, configKey);
     if (!key)
         return {};
     QStringList values;

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+#include <thread>
 
 using namespace zendrilo;
 
@@ -33,8 +37,12 @@ private slots:
         folder.emplace();
         QVERIFY(folder->isValid());
         qputenv("XDG_CONFIG_HOME", folder->path().toLocal8Bit());
+        store.emplace();
     }
-    void cleanup() { folder.reset(); }
+    void cleanup() {
+        store.reset();
+        folder.reset();
+    }
 
     void storeLivesInConfigFolder() {
         QCOMPARE(registryLocation(), folder->path() + "/Zendrilo/registry.reg");
@@ -67,7 +75,7 @@ private slots:
     void stringsRoundTrip() {
         QFETCH(QString, text);
         QFETCH(QByteArray, line);
-        const std::optional<RegistryKey> key = RegistryKey::create(testKey);
+        const std::optional<RegistryKey> key = RegistryKey::create(*store, testKey);
         QVERIFY(key);
         key->setString("Wert", text);
         QVERIFY(fixtures::fileBytes(registryLocation()).split('\n').contains(line));
@@ -119,7 +127,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(
             registryLocation(),
             fileHeader + "\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n" + lines + "\n"));
-        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        const std::optional<RegistryKey> key = RegistryKey::open(*store, testKey);
         QVERIFY(key);
         for (int pass = 0; pass < 2; ++pass) {
             const std::optional<RegValue> value = key->queryValue(name);
@@ -159,8 +167,8 @@ private slots:
         for (const regfile::Value& value : config->values)
             values << value.name + "=" + registryStringText(value.data);
         QCOMPARE(values, QStringList({"Tray=Ja", "Gitter=3", "FARBE=Blau"}));
-        QVERIFY(!RegistryKey::open("Software\\Alt"));
-        const std::optional<RegistryKey> t = RegistryKey::open("Software\\T");
+        QVERIFY(!RegistryKey::open(*store, "Software\\Alt"));
+        const std::optional<RegistryKey> t = RegistryKey::open(*store, "Software\\T");
         QVERIFY(t);
         QCOMPARE(t->querySubkeyInfo()->count, 3);
         QCOMPARE(t->subkeyName(0).value_or(QString()), QString("a"));
@@ -188,7 +196,7 @@ private slots:
             bytes = "\xEF\xBB\xBF" + text.toUtf8();
         }
         QVERIFY(fixtures::writeFileBytes(registryLocation(), bytes));
-        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        const std::optional<RegistryKey> key = RegistryKey::open(*store, testKey);
         QVERIFY(key);
         QCOMPARE(key->queryValue("Farbe")->data, registryStringData("Grün"));
         QCOMPARE(key->queryValue("Gitter")->type, RegType::Dword);
@@ -229,7 +237,7 @@ private slots:
         const std::optional<regfile::Key> original = regfile::parse(text);
         QVERIFY(original);
         QVERIFY(fixtures::writeFileBytes(registryLocation(), regfile::serialize(*original, form)));
-        const std::optional<RegistryKey> key = RegistryKey::open(testKey);
+        const std::optional<RegistryKey> key = RegistryKey::open(*store, testKey);
         QVERIFY(key);
         key->setString("Tray", "Ja");
         key->setString("Farbe", "Rot");
@@ -281,12 +289,12 @@ private slots:
 
     // The file a person opens after choosing green and the tray start.
     void fileStaysReadable() {
-        const std::optional<RegistryKey> key = RegistryKey::create(testKey);
+        const std::optional<RegistryKey> key = RegistryKey::create(*store, testKey);
         QVERIFY(key);
         key->setString("Farbe", "Gruen");
         key->setString("Tray", "Ja");
         key->setString("Farbe", "Blau");
-        RegistryKey::create("Software\\Quorvant\\Config\\Leer");
+        RegistryKey::create(*store, "Software\\Quorvant\\Config\\Leer");
         QCOMPARE(fixtures::fileBytes(registryLocation()),
                  fileHeader + "\n"
                               "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
@@ -301,7 +309,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(
             registryLocation(), fileHeader + "[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:" +
                                     QByteArray(100, '1').replace("11", "ab,").chopped(1) + "\n"));
-        RegistryKey::create("Software")->setString("A", "x");
+        RegistryKey::create(*store, "Software")->setString("A", "x");
         const QByteArray written = fixtures::fileBytes(registryLocation());
         for (const QByteArray& line : written.split('\n'))
             QVERIFY2(line.size() <= 80, line.constData());
@@ -311,10 +319,10 @@ private slots:
 
     void subkeysAndDeletion() {
         for (const char* path : {"Software\\T\\b", "Software\\T\\A\\Tief", "Software\\T\\cc"})
-            QVERIFY(RegistryKey::create(path));
+            QVERIFY(RegistryKey::create(*store, path));
         // The same key in other case, not a new one.
-        QCOMPARE(RegistryKey::create("SOFTWARE\\t\\B")->path(), QString("SOFTWARE\\t\\B"));
-        const std::optional<RegistryKey> key = RegistryKey::open("Software\\T");
+        QCOMPARE(RegistryKey::create(*store, "SOFTWARE\\t\\B")->path(), QString("SOFTWARE\\t\\B"));
+        const std::optional<RegistryKey> key = RegistryKey::open(*store, "Software\\T");
         QVERIFY(key);
         const std::optional<RegSubkeyInfo> info = key->querySubkeyInfo();
         QCOMPARE(info->count, 3);
@@ -326,12 +334,34 @@ private slots:
         QVERIFY(!key->subkeyName(-1));
 
         QVERIFY(!key->deleteSubkey("A")); // has a subkey
-        QVERIFY(RegistryKey::open("Software\\T\\A\\Tief"));
+        QVERIFY(RegistryKey::open(*store, "Software\\T\\A\\Tief"));
         QVERIFY(key->deleteSubkey("B"));
         QVERIFY(!key->deleteSubkey("b"));
         QVERIFY(!key->deleteSubkey("fehlt"));
         QCOMPARE(key->querySubkeyInfo()->count, 2);
-        QVERIFY(!RegistryKey::open("Software\\T\\b"));
+        QVERIFY(!RegistryKey::open(*store, "Software\\T\\b"));
+    }
+
+    // A read waits about a second for a store another program holds, and only
+    // once while it stays held. That allowance is the store's own: a read
+    // through a second store still waits, and gets its key when the holder
+    // lets go meanwhile.
+    void readWaitBelongsToItsStore() {
+        QVERIFY(QDir().mkpath(QFileInfo(registryLocation()).path()));
+        QLockFile held(registryLocation() + ".lock");
+        QVERIFY(held.tryLock(0));
+        QVERIFY(!RegistryKey::create(*store, testKey, RegistryKey::Wait::ForRead));
+
+        RegistryStore other;
+        std::thread holder([&held] {
+            QThread::msleep(300);
+            held.unlock();
+        });
+        const std::optional<RegistryKey> key =
+            RegistryKey::create(other, testKey, RegistryKey::Wait::ForRead);
+        holder.join();
+        QVERIFY(key);
+        QVERIFY(RegistryKey::open(*store, testKey));
     }
 
     void badKeyPathsAreRefused_data() {
@@ -343,12 +373,13 @@ private slots:
     }
     void badKeyPathsAreRefused() {
         QFETCH(QString, path);
-        QVERIFY(!RegistryKey::create(path));
+        QVERIFY(!RegistryKey::create(*store, path));
         QVERIFY(!QFile::exists(registryLocation()));
     }
 
 private:
     std::optional<QTemporaryDir> folder;
+    std::optional<RegistryStore> store;
 };
 
 QTEST_MAIN(RegistryTest)

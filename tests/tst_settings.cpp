@@ -269,8 +269,9 @@ private slots:
             WriteSetting(name, text);
         QCOMPARE(ReadSetting(name), written.last());
         // A string, its size counting the terminating NUL.
+        RegistryStore store;
         const std::optional<RegValueInfo> info =
-            RegistryKey::open("Software\\Quorvant\\Config")->queryValueInfo(name);
+            RegistryKey::open(store, "Software\\Quorvant\\Config")->queryValueInfo(name);
         QVERIFY(info);
         QCOMPARE(info->type, RegType::Sz);
         QCOMPARE(info->size, (written.last().size() + 1) * 2);

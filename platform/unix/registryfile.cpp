@@ -36,7 +36,6 @@ constexpr int lockTimeoutMs = 10000;
 // What reads may wait for the lock in all while another program holds it;
 // it is granted again once the lock comes quickly.
 constexpr qint64 readWaitMs = 1000;
-qint64 readWaitLeftMs = readWaitMs;
 
 QString storeFolder() {
     // XDG: an unset, empty or relative value means the default.
@@ -50,23 +49,17 @@ QString storeFile() {
     return storeFolder() + QLatin1String("/registry.reg");
 }
 
-enum class State { Loaded, Unreadable, Unparsable };
+enum class FileState { Loaded, Unreadable, Unparsable };
 
 struct Snapshot {
-    State state = State::Loaded;
+    FileState state = FileState::Loaded;
     regfile::Key root;
     regfile::TextForm form;
 };
 
-// Where the last unparsable file was copied aside, until someone asks.
-QString setAsideCopy;
-
-// The file is parsed once per version of its bytes: every read of a setting
-// asks for it several times, and a large file costs seconds to parse but
-// little to read and compare.
-std::shared_ptr<const Snapshot> load(const QString& path) {
-    static QByteArray cachedBytes;
-    static std::shared_ptr<const Snapshot> cached;
+// Reads the file into bytes for parsing; without bytes to parse, what the
+// file counts as (missing, unreadable or too large).
+std::shared_ptr<const Snapshot> readFile(const QString& path, QByteArray& bytes) {
     auto result = [](Snapshot snapshot) {
         return std::make_shared<const Snapshot>(std::move(snapshot));
     };
@@ -75,23 +68,17 @@ std::shared_ptr<const Snapshot> load(const QString& path) {
         return result({});
     // A FIFO or device must not hang us, a folder is not a file.
     if (!info.isFile())
-        return result({State::Unreadable, {}, {}});
+        return result({FileState::Unreadable, {}, {}});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return result({QFileInfo::exists(path) ? State::Unreadable : State::Loaded, {}, {}});
-    QByteArray bytes = file.read(maxFileSize + 1);
+        return result(
+            {QFileInfo::exists(path) ? FileState::Unreadable : FileState::Loaded, {}, {}});
+    bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return result({State::Unreadable, {}, {}});
+        return result({FileState::Unreadable, {}, {}});
     if (bytes.size() > maxFileSize)
-        return result({State::Unparsable, {}, {}});
-    if (cached && bytes == cachedBytes)
-        return cached;
-    regfile::TextForm form;
-    std::optional<regfile::Key> root = regfile::parse(bytes, &form);
-    cached = root ? result({State::Loaded, std::move(*root), form})
-                  : result({State::Unparsable, {}, {}});
-    cachedBytes = std::move(bytes);
-    return cached;
+        return result({FileState::Unparsable, {}, {}});
+    return nullptr;
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -124,66 +111,6 @@ bool copyAside(const QString& path, QString& target) {
     return writeAtomically(target, bytes);
 }
 
-// QLockFile's own wait backs off from 100 ms upwards; a settings write
-// holds the lock for a few milliseconds, so ask again soon.
-bool lockStore(QLockFile& lock, RegistryKey::Wait wait) {
-    const bool reading = wait == RegistryKey::Wait::ForRead;
-    const QDeadlineTimer deadline(reading ? readWaitLeftMs : lockTimeoutMs);
-    for (;;) {
-        if (lock.tryLock(0)) {
-            if (reading)
-                readWaitLeftMs = readWaitMs;
-            return true;
-        }
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
-            if (reading)
-                readWaitLeftMs = 0;
-            return false;
-        }
-        QThread::msleep(2);
-    }
-}
-
-enum class Change { None, Made, Refused };
-
-// Read, change and write back under the lock. True when the change was made
-// or had nothing to do.
-bool change(const std::function<Change(regfile::Key& root)>& apply,
-            RegistryKey::Wait wait = RegistryKey::Wait::ForWrite) {
-    const QString path = storeFile();
-    if (!QDir().mkpath(storeFolder()))
-        return false;
-    QLockFile lock(path + QLatin1String(".lock"));
-    // A writer killed while creating the lock file leaves it empty, naming no
-    // process, and Qt would wait out the stale time. A live holder keeps a
-    // native lock on the file, which Qt checks before it removes a stale one,
-    // so a short stale time never takes a lock from a running writer.
-    lock.setStaleLockTime(1000);
-    if (!lockStore(lock, wait))
-        return false;
-    Snapshot snapshot = *load(path);
-    if (snapshot.state == State::Unreadable)
-        return false;
-    const Change result = apply(snapshot.root);
-    if (result != Change::Made)
-        return result == Change::None;
-    // A file that can't be parsed stays as it is until the user changes a
-    // setting: reads never replace it.
-    if (snapshot.state == State::Unparsable && wait == RegistryKey::Wait::ForRead)
-        return true;
-    QString aside;
-    if (snapshot.state == State::Unparsable && !copyAside(path, aside))
-        return false;
-    // Under the lock no other write is under way: what a killed writer left
-    // goes now.
-    removeStaleTemporaries(QFile::encodeName(path));
-    if (!writeAtomically(path, regfile::serialize(snapshot.root, snapshot.form)))
-        return false;
-    if (!aside.isEmpty())
-        setAsideCopy = aside;
-    return true;
-}
-
 std::optional<QStringList> keyPath(const QString& path) {
     QStringList names{currentUserHive};
     if (path.isEmpty())
@@ -199,20 +126,6 @@ std::optional<QStringList> keyPath(const QString& path) {
     return names;
 }
 
-// The key as the file holds it now; nothing when it is missing.
-std::optional<regfile::Key> currentKey(const QString& path) {
-    const std::optional<QStringList> names = keyPath(path);
-    if (!names)
-        return std::nullopt;
-    const std::shared_ptr<const Snapshot> snapshot = load(storeFile());
-    if (snapshot->state != State::Loaded)
-        return std::nullopt;
-    const regfile::Key* key = snapshot->root.find(*names);
-    if (!key)
-        return std::nullopt;
-    return *key;
-}
-
 regfile::Key& ensurePath(regfile::Key& root, const QStringList& names) {
     regfile::Key* key = &root;
     for (const QString& name : names)
@@ -220,23 +133,130 @@ regfile::Key& ensurePath(regfile::Key& root, const QStringList& names) {
     return *key;
 }
 
+enum class Change { None, Made, Refused };
+
 } // namespace
+
+struct RegistryStore::State {
+    // What reads may still wait for the lock while another program holds it;
+    // granted again once the lock comes quickly.
+    qint64 readWaitLeftMs = readWaitMs;
+    // The file is parsed once per version of its bytes: every read of a
+    // setting asks for it several times, and a large file costs seconds to
+    // parse but little to read and compare.
+    QByteArray cachedBytes;
+    std::shared_ptr<const Snapshot> cached;
+    // Where the last unparsable file was copied aside, until someone asks.
+    QString setAsideCopy;
+
+    std::shared_ptr<const Snapshot> load(const QString& path) {
+        QByteArray bytes;
+        if (std::shared_ptr<const Snapshot> unparsed = readFile(path, bytes))
+            return unparsed;
+        if (cached && bytes == cachedBytes)
+            return cached;
+        regfile::TextForm form;
+        std::optional<regfile::Key> root = regfile::parse(bytes, &form);
+        cached = std::make_shared<const Snapshot>(
+            root ? Snapshot{FileState::Loaded, std::move(*root), form}
+                 : Snapshot{FileState::Unparsable, {}, {}});
+        cachedBytes = std::move(bytes);
+        return cached;
+    }
+
+    // QLockFile's own wait backs off from 100 ms upwards; a settings write
+    // holds the lock for a few milliseconds, so ask again soon.
+    bool lockStore(QLockFile& lock, RegistryKey::Wait wait) {
+        const bool reading = wait == RegistryKey::Wait::ForRead;
+        const QDeadlineTimer deadline(reading ? readWaitLeftMs : lockTimeoutMs);
+        for (;;) {
+            if (lock.tryLock(0)) {
+                if (reading)
+                    readWaitLeftMs = readWaitMs;
+                return true;
+            }
+            if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+                if (reading)
+                    readWaitLeftMs = 0;
+                return false;
+            }
+            QThread::msleep(2);
+        }
+    }
+
+    // Read, change and write back under the lock. True when the change was
+    // made or had nothing to do.
+    bool change(const std::function<Change(regfile::Key& root)>& apply,
+                RegistryKey::Wait wait = RegistryKey::Wait::ForWrite) {
+        const QString path = storeFile();
+        if (!QDir().mkpath(storeFolder()))
+            return false;
+        QLockFile lock(path + QLatin1String(".lock"));
+        // A writer killed while creating the lock file leaves it empty, naming
+        // no process, and Qt would wait out the stale time. A live holder
+        // keeps a native lock on the file, which Qt checks before it removes
+        // a stale one, so a short stale time never takes a lock from a
+        // running writer.
+        lock.setStaleLockTime(1000);
+        if (!lockStore(lock, wait))
+            return false;
+        Snapshot snapshot = *load(path);
+        if (snapshot.state == FileState::Unreadable)
+            return false;
+        const Change result = apply(snapshot.root);
+        if (result != Change::Made)
+            return result == Change::None;
+        // A file that can't be parsed stays as it is until the user changes a
+        // setting: reads never replace it.
+        if (snapshot.state == FileState::Unparsable && wait == RegistryKey::Wait::ForRead)
+            return true;
+        QString aside;
+        if (snapshot.state == FileState::Unparsable && !copyAside(path, aside))
+            return false;
+        // Under the lock no other write is under way: what a killed writer
+        // left goes now.
+        removeStaleTemporaries(QFile::encodeName(path));
+        if (!writeAtomically(path, regfile::serialize(snapshot.root, snapshot.form)))
+            return false;
+        if (!aside.isEmpty())
+            setAsideCopy = aside;
+        return true;
+    }
+
+    // The key as the file holds it now; nothing when it is missing.
+    std::optional<regfile::Key> currentKey(const QString& path) {
+        const std::optional<QStringList> names = keyPath(path);
+        if (!names)
+            return std::nullopt;
+        const std::shared_ptr<const Snapshot> snapshot = load(storeFile());
+        if (snapshot->state != FileState::Loaded)
+            return std::nullopt;
+        const regfile::Key* key = snapshot->root.find(*names);
+        if (!key)
+            return std::nullopt;
+        return *key;
+    }
+};
+
+RegistryStore::RegistryStore() : state_(std::make_unique<State>()) {}
+RegistryStore::~RegistryStore() = default;
+
+QString RegistryStore::takeSetAsideCopy() {
+    return std::exchange(state_->setAsideCopy, QString());
+}
 
 QString registryLocation() {
     return storeFile();
 }
 
-QString takeSetAsideCopy() {
-    return std::exchange(setAsideCopy, QString());
-}
-
-std::optional<RegistryKey> RegistryKey::create(const QString& path, Wait wait) {
+std::optional<RegistryKey> RegistryKey::create(RegistryStore& store, const QString& path,
+                                               Wait wait) {
     const std::optional<QStringList> names = keyPath(path);
     if (!names)
         return std::nullopt;
-    if (currentKey(path))
-        return RegistryKey(path);
-    const bool made = change(
+    if (store.state_->currentKey(path))
+        return RegistryKey(store, path);
+    const bool made = store.state_->change(
         [&](regfile::Key& root) {
             if (root.find(*names))
                 return Change::None;
@@ -246,13 +266,13 @@ std::optional<RegistryKey> RegistryKey::create(const QString& path, Wait wait) {
         wait);
     if (!made)
         return std::nullopt;
-    return RegistryKey(path);
+    return RegistryKey(store, path);
 }
 
-std::optional<RegistryKey> RegistryKey::open(const QString& path) {
-    if (!currentKey(path))
+std::optional<RegistryKey> RegistryKey::open(RegistryStore& store, const QString& path) {
+    if (!store.state_->currentKey(path))
         return std::nullopt;
-    return RegistryKey(path);
+    return RegistryKey(store, path);
 }
 
 std::optional<RegValueInfo> RegistryKey::queryValueInfo(const QString& name) const {
@@ -263,7 +283,7 @@ std::optional<RegValueInfo> RegistryKey::queryValueInfo(const QString& name) con
 }
 
 std::optional<RegValue> RegistryKey::queryValue(const QString& name) const {
-    const std::optional<regfile::Key> key = currentKey(path_);
+    const std::optional<regfile::Key> key = store_->state_->currentKey(path_);
     if (!key)
         return std::nullopt;
     const regfile::Value* value = key->value(name);
@@ -275,7 +295,7 @@ std::optional<RegValue> RegistryKey::queryValue(const QString& name) const {
 void RegistryKey::setString(const QString& name, const QString& text) const {
     // Writing back what the store already holds needs no lock: the start
     // writes back a value it has just read.
-    if (const std::optional<regfile::Key> key = currentKey(path_)) {
+    if (const std::optional<regfile::Key> key = store_->state_->currentKey(path_)) {
         const regfile::Value* old = key->value(name);
         if (old && old->type == RegType::Sz && old->data == registryStringData(text))
             return;
@@ -283,15 +303,16 @@ void RegistryKey::setString(const QString& name, const QString& text) const {
     const std::optional<QStringList> names = keyPath(path_);
     // A key removed since it was opened is created again: the value is what
     // the caller wants kept.
-    const bool made = names && regfile::isValidValueName(name) && change([&](regfile::Key& root) {
-                          regfile::Key& key = ensurePath(root, *names);
-                          const QByteArray data = registryStringData(text);
-                          const regfile::Value* old = key.value(name);
-                          if (old && old->type == RegType::Sz && old->data == data)
-                              return Change::None;
-                          key.setValue({name, RegType::Sz, data, {}});
-                          return Change::Made;
-                      });
+    const bool made =
+        names && regfile::isValidValueName(name) && store_->state_->change([&](regfile::Key& root) {
+            regfile::Key& key = ensurePath(root, *names);
+            const QByteArray data = registryStringData(text);
+            const regfile::Value* old = key.value(name);
+            if (old && old->type == RegType::Sz && old->data == data)
+                return Change::None;
+            key.setValue({name, RegType::Sz, data, {}});
+            return Change::Made;
+        });
     if (!made)
         throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
@@ -301,7 +322,7 @@ bool RegistryKey::deleteValue(const QString& name) const {
     if (!names)
         return false;
     bool deleted = false;
-    const bool done = change([&](regfile::Key& root) {
+    const bool done = store_->state_->change([&](regfile::Key& root) {
         regfile::Key* key = root.find(*names);
         if (!key || !key->removeValue(name))
             return Change::None;
@@ -312,14 +333,14 @@ bool RegistryKey::deleteValue(const QString& name) const {
 }
 
 std::optional<qsizetype> RegistryKey::valueCount() const {
-    const std::optional<regfile::Key> key = currentKey(path_);
+    const std::optional<regfile::Key> key = store_->state_->currentKey(path_);
     if (!key)
         return std::nullopt;
     return qsizetype(key->values.size());
 }
 
 std::optional<RegSubkeyInfo> RegistryKey::querySubkeyInfo() const {
-    const std::optional<regfile::Key> key = currentKey(path_);
+    const std::optional<regfile::Key> key = store_->state_->currentKey(path_);
     if (!key)
         return std::nullopt;
     RegSubkeyInfo info;
@@ -330,7 +351,7 @@ std::optional<RegSubkeyInfo> RegistryKey::querySubkeyInfo() const {
 }
 
 std::optional<QString> RegistryKey::subkeyName(qsizetype index) const {
-    const std::optional<regfile::Key> key = currentKey(path_);
+    const std::optional<regfile::Key> key = store_->state_->currentKey(path_);
     if (!key || index < 0 || index >= qsizetype(key->subkeys.size()))
         return std::nullopt;
     return key->subkeys[size_t(index)].name;
@@ -341,7 +362,7 @@ bool RegistryKey::deleteSubkey(const QString& name) const {
     if (!names || !regfile::isValidKeyName(name))
         return false;
     bool deleted = false;
-    const bool done = change([&](regfile::Key& root) {
+    const bool done = store_->state_->change([&](regfile::Key& root) {
         regfile::Key* parent = root.find(*names);
         const regfile::Key* key = parent ? parent->subkey(name) : nullptr;
         if (!key || !key->subkeys.empty())
