@@ -60,7 +60,7 @@ qint32 colourCount(int bitsPerPixel, int planes) {
     return qint32(quint32(quint64(qint64(planes)) << shift));
 }
 
-QString clockText(const QLocale& locale, const QDateTime& now) {
+QString timeRowText(const QLocale& locale, const QDateTime& now) {
     return locale.toString(now.time(), longTimeFormat(locale));
 }
 
@@ -90,7 +90,7 @@ QList<SystemInfoRow> systemInfoRows(const QLocale& locale) {
         {QStringLiteral("Systemverzeichnis"), systemDirectory()},
         {QStringLiteral("Prozessor(en)"), QString::number(processor.numberOfProcessors)},
         {QStringLiteral("Prozessor"), processorName(processor.processorType)},
-        {QStringLiteral("Zeit"), clockText(locale, now)},
+        {QStringLiteral("Zeit"), timeRowText(locale, now)},
         // The millisecond count, as every tick after this one writes it.
         {QStringLiteral("Zeit seit Systemstart"), uptimeText(tickCount())},
         {QStringLiteral("Datum"), locale.toString(now.date(), QLocale::ShortFormat)},
@@ -112,12 +112,12 @@ QString SystemInfoRefresh::clock(const QLocale& locale) {
     // fall on whole seconds.
     const qint64 ms = systemTimeMs();
     const qint64 second = (ms >= 0 ? ms : ms - 999) / 1000;
-    if (clockText_.isNull() || second != second_ || locale != locale_) {
+    if (timeText_.isNull() || second != second_ || locale != locale_) {
         second_ = second;
         locale_ = locale;
-        clockText_ = clockText(locale, localDateTime());
+        timeText_ = timeRowText(locale, localDateTime());
     }
-    return clockText_;
+    return timeText_;
 }
 
 QString SystemInfoRefresh::uptime() const {

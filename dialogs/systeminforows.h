@@ -20,7 +20,8 @@ QString platformName(quint32 platformId);
 // signed 32-bit number: 8 bits give 256, 32 bits the same as 24.
 qint32 colourCount(int bitsPerPixel, int planes);
 
-QString clockText(const QLocale& locale, const QDateTime& now);
+// The "Zeit" row: the time in the locale's long format, without a zone.
+QString timeRowText(const QLocale& locale, const QDateTime& now);
 QString uptimeText(quint64 milliseconds);
 
 struct SystemInfoRow {
@@ -43,7 +44,7 @@ public:
 private:
     qint64 second_ = 0;
     QLocale locale_;
-    QString clockText_;
+    QString timeText_;
 };
 
 } // namespace zendrilo

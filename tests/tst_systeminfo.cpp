@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
-#include "controls/buttoncomps.h"
+#include "controls/imagebutton.h"
 #include "controls/cellgrid.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
@@ -193,8 +193,9 @@ private slots:
         QCOMPARE(colourCount(bits, planes), count);
     }
 
-    // The long time format names no zone, whichever zone the time is in.
-    void clockNamesNoZone_data() {
+    // The long time format names no zone, whichever zone the time is in. The
+    // expected texts follow Qt's locale data (CLDR) for German and US English.
+    void timeRowNamesNoZone_data() {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
@@ -207,11 +208,11 @@ private slots:
         QTest::newRow("12-hour") << QDateTime(day, time, QTimeZone(-4 * 3600)) << us
                                  << "9:05:07 AM";
     }
-    void clockNamesNoZone() {
+    void timeRowNamesNoZone() {
         QFETCH(QDateTime, now);
         QFETCH(QLocale, locale);
         QFETCH(QString, text);
-        QCOMPARE(clockText(locale, now), text);
+        QCOMPARE(timeRowText(locale, now), text);
     }
 
     // The clock text is kept within a second; a new second or other
