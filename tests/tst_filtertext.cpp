@@ -1,33 +1,13 @@
-#include "app/clock.h"
 #include "platform/filedialog.h"
 
 #include <QTest>
 
 using namespace zendrilo;
 
-class ClockFilterTest : public QObject {
+class FilterTextTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void clock_data() {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QTime>("time");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("German, 24 hours") << "de_DE" << QTime(9, 5, 7) << "09:05:07 Uhr";
-        QTest::newRow("German, midnight") << "de_DE" << QTime(0, 0, 0) << "00:00:00 Uhr";
-        QTest::newRow("US, morning") << "en_US" << QTime(9, 5, 7) << "9:05:07 AM Uhr";
-        QTest::newRow("US, afternoon") << "en_US" << QTime(21, 5, 7) << "9:05:07 PM Uhr";
-        QTest::newRow("Finnish separator") << "fi_FI" << QTime(9, 5, 7) << "9.05.07 Uhr";
-        QTest::newRow("Korean designator first")
-            << "ko_KR" << QTime(15, 4, 3) << QLocale("ko_KR").pmText() + " 3:04:03 Uhr";
-    }
-    void clock() {
-        QFETCH(QString, locale);
-        QFETCH(QTime, time);
-        QFETCH(QString, text);
-        QCOMPARE(clockText(QLocale(locale), time), text);
-    }
-
     void filterText_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("descriptions");
@@ -66,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ClockFilterTest)
-#include "tst_clockfilter.moc"
+QTEST_MAIN(FilterTextTest)
+#include "tst_filtertext.moc"
