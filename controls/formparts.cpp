@@ -1,6 +1,6 @@
 #include "controls/formparts.h"
 
-#include "controls/buttoncomps.h"
+#include "controls/imagebutton.h"
 #include "platform/errorbox.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "dialogs/aboutwindow.h"
 
-#include "controls/buttoncomps.h"
 #include "controls/formparts.h"
+#include "controls/imagebutton.h"
 #include "controls/menuskin.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"

@@ -1,8 +1,8 @@
 #include "dialogs/optionswindow.h"
 
 #include "controls/animate.h"
-#include "controls/buttoncomps.h"
 #include "controls/formparts.h"
+#include "controls/imagebutton.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/shellopen.h"

@@ -1,8 +1,8 @@
 #include "dialogs/systeminfowindow.h"
 
-#include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
 #include "controls/formparts.h"
+#include "controls/imagebutton.h"
 #include "platform/errorbox.h"
 #include "platform/timers.h"
 #include "resources/artwork.h"

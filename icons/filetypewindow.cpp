@@ -1,7 +1,7 @@
 #include "icons/filetypewindow.h"
 
-#include "controls/buttoncomps.h"
 #include "controls/formparts.h"
+#include "controls/imagebutton.h"
 #include "icons/filtertext.h"
 #include "platform/errorbox.h"
 #include "platform/filedialog.h"

@@ -1,7 +1,7 @@
 #include "settings/gridlinewindow.h"
 
-#include "controls/buttoncomps.h"
 #include "controls/formparts.h"
+#include "controls/imagebutton.h"
 #include "platform/errorbox.h"
 #include "resources/artwork.h"
 #include "settings/gridlook.h"

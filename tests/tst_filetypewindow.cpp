@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
-#include "controls/buttoncomps.h"
+#include "controls/imagebutton.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/optionswindow.h"
 #include "fixtures/testfiles.h"

@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
-#include "controls/buttoncomps.h"
 #include "controls/cellgrid.h"
+#include "controls/imagebutton.h"
 #include "fixtures/testfiles.h"
 #include "platform/errorbox.h"
 #include "platform/registry.h"

@@ -1,8 +1,8 @@
 // Mouse events go through the platform, with its enter, leave and capture.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "controls/buttoncomps.h"
 #include "controls/controlat.h"
+#include "controls/imagebutton.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
-#include "controls/buttoncomps.h"
+#include "controls/imagebutton.h"
 #include "platform/fonts.h"
 
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/animate.h"
-#include "controls/buttoncomps.h"
+#include "controls/imagebutton.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"

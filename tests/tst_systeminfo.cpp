@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
-#include "controls/imagebutton.h"
 #include "controls/cellgrid.h"
+#include "controls/imagebutton.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminforows.h"

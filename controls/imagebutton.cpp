@@ -1,4 +1,4 @@
-#include "controls/buttoncomps.h"
+#include "controls/imagebutton.h"
 
 #include "controls/controlat.h"
 
