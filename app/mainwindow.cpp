@@ -514,9 +514,8 @@ void TForm1::Info2Click() {
 
 void TForm1::ImageButton7Click() {
     // The help document installed with the program, with this window as owner.
-    zendrilo::ShellExecute(this, QStringLiteral("open"),
-                           zendrilo::helpDocumentPath(zendrilo::sideButtonFaceList()), QString(),
-                           QString(), zendrilo::SW_SHOW);
+    zendrilo::ShellExecute(this, QStringLiteral("open"), help.path(zendrilo::sideButtonFaceList()),
+                           QString(), QString(), zendrilo::SW_SHOW);
 }
 
 void TForm1::ImageButton2Click() {

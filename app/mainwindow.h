@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filedialog.h"
+#include "resources/help.h"
 
 #include <QMainWindow>
 #include <array>
@@ -143,4 +144,5 @@ private:
     bool quitting = false;
     // Made on the first drag or copy, so a plain start writes nothing.
     std::unique_ptr<zendrilo::OfferFolder> offers;
+    zendrilo::HelpDocument help;
 };

@@ -113,29 +113,30 @@ QString installedHelpDocument() {
                            QStringLiteral("/../share/zendrilo/hilfe/") + documentName);
 }
 
-QString helpDocumentPath(const QList<ButtonFace>& buttons) {
+HelpDocument::HelpDocument() = default;
+HelpDocument::~HelpDocument() = default;
+
+QString HelpDocument::path(const QList<ButtonFace>& buttons) {
     if (const QString installed = installedHelpDocument(); QFile::exists(installed))
         return installed;
-    static QString written;
-    if (!written.isEmpty() && QFile::exists(written))
-        return written;
+    if (!written_.isEmpty() && QFile::exists(written_))
+        return written_;
 
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     const QString preferred =
         cache.isEmpty() ? QString() : cache + QStringLiteral("/zendrilo/hilfe");
     if (!preferred.isEmpty() && writeHelpFolder(preferred, buttons)) {
-        written = preferred + u'/' + documentName;
-        return written;
+        written_ = preferred + u'/' + documentName;
+        return written_;
     }
-    // A fresh private folder, removed when the program ends.
-    static std::unique_ptr<QTemporaryDir> fallback;
-    if (!fallback)
-        fallback = std::make_unique<QTemporaryDir>();
-    if (fallback->isValid() && writeHelpFolder(fallback->path(), buttons)) {
-        written = fallback->path() + u'/' + documentName;
-        return written;
+    // A fresh private folder, kept while this document is.
+    if (!fallback_)
+        fallback_ = std::make_unique<QTemporaryDir>();
+    if (fallback_->isValid() && writeHelpFolder(fallback_->path(), buttons)) {
+        written_ = fallback_->path() + u'/' + documentName;
+        return written_;
     }
-    return (preferred.isEmpty() ? fallback->path() : preferred) + u'/' + documentName;
+    return (preferred.isEmpty() ? fallback_->path() : preferred) + u'/' + documentName;
 }
 
 } // namespace zendrilo

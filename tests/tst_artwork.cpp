@@ -257,7 +257,8 @@ private slots:
     }
 
     void helpDocument() {
-        const QString path = helpDocumentPath(sideButtonFaceList());
+        HelpDocument document;
+        const QString path = document.path(sideButtonFaceList());
         QVERIFY(QFileInfo(path).isAbsolute());
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
         QFile file(path);
@@ -287,9 +288,10 @@ private slots:
     }
 
     void helpDocumentRewrittenWhenRemoved() {
-        const QString path = helpDocumentPath(sideButtonFaceList());
+        HelpDocument document;
+        const QString path = document.path(sideButtonFaceList());
         QVERIFY(QFile::remove(path));
-        QCOMPARE(helpDocumentPath(sideButtonFaceList()), path);
+        QCOMPARE(document.path(sideButtonFaceList()), path);
         QVERIFY(QFileInfo(path).isFile());
     }
 };
