@@ -32,6 +32,16 @@ int brightness(const QImage& image) {
     return int(sum / (image.width() * image.height()));
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect drawnArea(const QImage& image) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
 } // namespace
 
 class ArtworkTest : public QObject {
@@ -40,37 +50,55 @@ class ArtworkTest : public QObject {
 private slots:
     void initTestCase() { registerWindowFonts(); }
 
-    void pictureSizes_data() {
+    // Each picture comes at its size and is drawn to it: strips, panels and
+    // frames cover it to every edge, symbols span at least half of each side,
+    // so a picture painted at the wrong scale or offset shows.
+    void picturesDrawnToSize_data() {
         QTest::addColumn<QPixmap>("picture");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("header Image2") << headerStrip() << QSize(742, 41);
-        QTest::newRow("sidebar Image4") << sidebarBackground() << QSize(169, 465);
+        QTest::addColumn<bool>("toEveryEdge");
+        QTest::newRow("header Image2") << headerStrip() << QSize(742, 41) << true;
+        QTest::newRow("sidebar Image4") << sidebarBackground() << QSize(169, 465) << true;
         QTest::newRow("panel Image7 Konfigurationen")
-            << sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)) << QSize(153, 177);
+            << sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)) << QSize(153, 177)
+            << true;
         QTest::newRow("panel Image6 Internet")
-            << sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)) << QSize(153, 177);
+            << sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)) << QSize(153, 177) << true;
         QTest::newRow("panel Image8 Beenden")
-            << sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)) << QSize(153, 66);
-        QTest::newRow("separator Image3") << separatorStrip() << QSize(13, 464);
-        QTest::newRow("footer Image5") << footerStrip() << QSize(742, 23);
-        QTest::newRow("small logo Image1") << smallLogo() << QSize(16, 16);
-        QTest::newRow("window icon") << windowIcon().pixmap(QSize(32, 32)) << QSize(32, 32);
+            << sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)) << QSize(153, 66) << true;
+        QTest::newRow("separator Image3") << separatorStrip() << QSize(13, 464) << true;
+        QTest::newRow("footer Image5") << footerStrip() << QSize(742, 23) << true;
+        QTest::newRow("small logo Image1") << smallLogo() << QSize(16, 16) << false;
+        QTest::newRow("window icon")
+            << windowIcon().pixmap(QSize(32, 32)) << QSize(32, 32) << false;
         QTest::newRow("footer bar of a secondary window")
-            << footerBar(QSize(335, 41)) << QSize(335, 41);
+            << footerBar(QSize(335, 41)) << QSize(335, 41) << true;
         QTest::newRow("titled frame")
-            << titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)) << QSize(329, 97);
-        QTest::newRow("maker lettering") << makerLettering() << QSize(141, 33);
-        QTest::newRow("product lettering") << productLettering() << QSize(247, 42);
-        QTest::newRow("tray menu picture") << trayMenuPicture() << QSize(260, 81);
+            << titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)) << QSize(329, 97) << true;
+        QTest::newRow("maker lettering") << makerLettering() << QSize(141, 33) << false;
+        QTest::newRow("product lettering") << productLettering() << QSize(247, 42) << false;
+        QTest::newRow("tray menu picture") << trayMenuPicture() << QSize(260, 81) << true;
         for (Symbol symbol : {Symbol::CurvedArrow, Symbol::Logo})
             QTest::addRow("menu glyph %d", int(symbol))
-                << menuGlyph(symbol).pixmap(QSize(16, 16)) << QSize(16, 16);
+                << menuGlyph(symbol).pixmap(QSize(16, 16)) << QSize(16, 16) << false;
     }
-    void pictureSizes() {
+    void picturesDrawnToSize() {
         QFETCH(QPixmap, picture);
         QFETCH(QSize, size);
+        QFETCH(bool, toEveryEdge);
         QCOMPARE(picture.size(), size);
         QCOMPARE(picture.devicePixelRatio(), 1.0);
+        const QRect drawn = drawnArea(picture.toImage());
+        if (toEveryEdge) {
+            QCOMPARE(drawn, QRect(QPoint(0, 0), size));
+        } else {
+            QVERIFY2(drawn.width() * 2 >= size.width() && drawn.height() * 2 >= size.height(),
+                     qPrintable(QStringLiteral("drawn %1x%2 at %3,%4")
+                                    .arg(drawn.width())
+                                    .arg(drawn.height())
+                                    .arg(drawn.x())
+                                    .arg(drawn.y())));
+        }
     }
 
     void mainColours_data() {
