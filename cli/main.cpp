@@ -32,7 +32,7 @@
 #include <optional>
 #include <unistd.h>
 
-using namespace zendrilo;
+namespace zendrilo {
 
 namespace {
 
@@ -71,32 +71,28 @@ const char usageText[] =
     "handled only in part, 5 FILE was cut short while being read and was\n"
     "handled only in part.\n";
 
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
+// Where a command's results and messages go. The libraries' stderr may be
+// closed off (see main), so messages go to a copy of it taken at the start.
+// Each message is written at once, keeping its place among the libraries'
+// own when those are shown.
+struct Console {
+    explicit Console(FILE* messages) : out(stdout), err(messages) {}
+    QTextStream out;
+    QTextStream err;
+};
 
-// Our own messages. The libraries' stderr may be closed off (see main), so
-// these go to a copy of it taken at the start.
-FILE* messages = stderr;
-
-QTextStream& err() {
-    static QTextStream stream(messages);
-    return stream;
-}
-
-int usageError(const QString& what) {
-    err() << "zendrilo-cli: " << what << "\n" << usageText;
+int usageError(Console& console, const QString& what) {
+    console.err << "zendrilo-cli: " << what << "\n" << usageText << Qt::flush;
     return Usage;
 }
 
-int noIcons(const QString& message) {
-    err() << "zendrilo-cli: " << message << "\n";
+int noIcons(Console& console, const QString& message) {
+    console.err << "zendrilo-cli: " << message << "\n" << Qt::flush;
     return NoIcons;
 }
 
-int cannotWrite(const PlatformError& error) {
-    err() << "zendrilo-cli: " << error.message() << "\n";
+int cannotWrite(Console& console, const PlatformError& error) {
+    console.err << "zendrilo-cli: " << error.message() << "\n" << Qt::flush;
     return CannotWrite;
 }
 
@@ -115,7 +111,7 @@ QString noIconsMessage(const QByteArray& file, const ExtractionRun& run) {
 }
 
 // A run that a limit ended early: said on stderr, and the exit status.
-int limitReached(const QByteArray& file, const ExtractionRun& run, int icons) {
+int limitReached(Console& console, const QByteArray& file, const ExtractionRun& run, int icons) {
     QString why;
     switch (run.limit()) {
     case RunLimit::None:
@@ -140,8 +136,9 @@ int limitReached(const QByteArray& file, const ExtractionRun& run, int icons) {
         why = QStringLiteral("the file was cut short while being read");
         break;
     }
-    err() << "zendrilo-cli: " << shown(file) << ": stopped after " << icons << " icons: " << why
-          << "\n";
+    console.err << "zendrilo-cli: " << shown(file) << ": stopped after " << icons
+                << " icons: " << why << "\n"
+                << Qt::flush;
     return run.limit() == RunLimit::FileCutShort ? CutShort : LimitReached;
 }
 
@@ -203,7 +200,7 @@ QJsonArray storedImagesJson(const std::vector<StoredImageInfo>& infos) {
 
 // JSON goes out one object a line as the icons come, so a file of many
 // icons is never held as one document.
-int list(const QByteArray& file, bool json) {
+int list(Console& console, const QByteArray& file, bool json) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     const QString name = shown(file);
     int listed = 0;
@@ -224,47 +221,48 @@ int list(const QByteArray& file, bool json) {
             };
             // Sizes come from the headers: the images themselves are not read.
             object["images"] = storedImagesJson(run.storedImageInfo(index));
-            out() << (listed == 0 ? "[\n" : ",\n")
-                  << QJsonDocument(object).toJson(QJsonDocument::Compact);
+            console.out << (listed == 0 ? "[\n" : ",\n")
+                        << QJsonDocument(object).toJson(QJsonDocument::Compact);
         } else {
-            out() << index << '\t' << escapedField(caption) << '\t' << icon.width() << 'x'
-                  << icon.height() << '\t' << source.width << 'x' << source.height << '\t'
-                  << source.bits << '\t' << formatName(source.format) << '\t'
-                  << (icon.hasColour() ? "colour" : "mono") << '\n';
+            console.out << index << '\t' << escapedField(caption) << '\t' << icon.width() << 'x'
+                        << icon.height() << '\t' << source.width << 'x' << source.height << '\t'
+                        << source.bits << '\t' << formatName(source.format) << '\t'
+                        << (icon.hasColour() ? "colour" : "mono") << '\n';
         }
         ++listed;
         return true;
     });
     if (json && count > 0)
-        out() << (listed > 0 ? "\n]\n" : "[\n]\n");
+        console.out << (listed > 0 ? "\n]\n" : "[\n]\n");
     if (run.limit() != RunLimit::None)
-        return limitReached(file, run, listed);
+        return limitReached(console, file, run, listed);
     if (count == 0)
-        return noIcons(noIconsMessage(file, run));
+        return noIcons(console, noIconsMessage(file, run));
     return Done;
 }
 
-int save(const QByteArray& file, quint16 index, const QByteArray& target, bool original) {
+int save(Console& console, const QByteArray& file, quint16 index, const QByteArray& target,
+         bool original) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     Extracted extracted = run.icon(index);
     if (extracted.status != ExtractStatus::Found && run.limit() != RunLimit::None)
-        return limitReached(file, run, 0);
+        return limitReached(console, file, run, 0);
     if (extracted.status == ExtractStatus::NotIconSource)
-        return noIcons(noIconsMessage(file, run));
+        return noIcons(console, noIconsMessage(file, run));
     if (extracted.status == ExtractStatus::NoSuchIcon)
-        return noIcons(shown(file) + ": no icon " + QString::number(index));
+        return noIcons(console, shown(file) + ": no icon " + QString::number(index));
     // Groups before it may have been lost to the cut: the icon found may not
     // be the one asked for.
     if (run.limit() == RunLimit::FileCutShort)
-        return limitReached(file, run, 0);
+        return limitReached(console, file, run, 0);
     try {
         if (original) {
             const std::optional<QByteArray> bytes =
                 originalIconFile(originalIcon(run, index), extracted.icon);
             if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::FileCutShort)
-                return limitReached(file, run, 0);
+                return limitReached(console, file, run, 0);
             if (!bytes)
-                return noIcons(unreadableImages(file, index));
+                return noIcons(console, unreadableImages(file, index));
             writeFileAtomically(
                 target, [&] { return *bytes; }, Durability::Now);
         } else {
@@ -273,7 +271,7 @@ int save(const QByteArray& file, quint16 index, const QByteArray& target, bool o
                 target, [&object] { return object.fileImage(); }, Durability::Now);
         }
     } catch (const PlatformError& error) {
-        return cannotWrite(error);
+        return cannotWrite(console, error);
     }
     return Done;
 }
@@ -304,7 +302,7 @@ enum class Output { SixteenColours, Png, Original };
 // not once per file, before the command reports success. A symbolic link
 // under an icon's name is replaced, never followed: the folder may be shared,
 // and the link someone else's.
-int extract(const QByteArray& file, const QByteArray& dir, Output output) {
+int extract(Console& console, const QByteArray& file, const QByteArray& dir, Output output) {
     const bool png = output == Output::Png;
     const QByteArray stem =
         (dir.endsWith('/') ? dir : dir + '/') + baseName(file) + QByteArray("-");
@@ -329,7 +327,8 @@ int extract(const QByteArray& file, const QByteArray& dir, Output output) {
                     return false;
                 // The file changed under the run: the others are still written.
                 if (!bytes) {
-                    err() << "zendrilo-cli: " << unreadableImages(file, index) << "\n";
+                    console.err << "zendrilo-cli: " << unreadableImages(file, index) << "\n"
+                                << Qt::flush;
                     status = std::max<int>(status, NoIcons);
                     ++handled;
                     return true;
@@ -345,23 +344,24 @@ int extract(const QByteArray& file, const QByteArray& dir, Output output) {
             written = true;
         } catch (const PlatformError& error) {
             if (output != Output::SixteenColours || icon.hasColour()) {
-                status = cannotWrite(error);
+                status = cannotWrite(console, error);
                 return false;
             }
-            err() << "zendrilo-cli: " << shown(target) << ": " << error.message() << "\n";
+            console.err << "zendrilo-cli: " << shown(target) << ": " << error.message() << "\n"
+                        << Qt::flush;
             status = CannotWrite;
         }
         ++handled;
         return true;
     });
     if (written && !syncFileSystem(dir) && status == Done)
-        status = cannotWrite(PlatformError(QStringLiteral("Stream write error")));
+        status = cannotWrite(console, PlatformError(QStringLiteral("Stream write error")));
     // A cut outweighs icons whose images could not be read: it is why.
     const bool cut = run.limit() == RunLimit::FileCutShort && status != CannotWrite;
     if (cut || (status == Done && run.limit() != RunLimit::None))
-        return limitReached(file, run, handled);
+        return limitReached(console, file, run, handled);
     if (count == 0)
-        return noIcons(noIconsMessage(file, run));
+        return noIcons(console, noIconsMessage(file, run));
     return status;
 }
 
@@ -373,9 +373,7 @@ std::optional<quint16> parseIndex(const QString& text) {
     return quint16(value);
 }
 
-bool verbose = false;
-
-int run(const QList<QByteArray>& args) {
+int run(Console& console, const QList<QByteArray>& args) {
     // Names stay the bytes they were given: a file name need not be UTF-8.
     QList<QByteArray> positional;
     QStringList options;
@@ -391,16 +389,16 @@ int run(const QList<QByteArray>& args) {
             positional << arg;
     }
     if (options.contains("--help")) {
-        out() << usageText;
+        console.out << usageText;
         return Done;
     }
     if (options.contains("--version")) {
-        out() << "zendrilo-cli " << ZENDRILO_VERSION << "\n";
+        console.out << "zendrilo-cli " << ZENDRILO_VERSION << "\n";
         return Done;
     }
     options.removeAll("--verbose");
     if (positional.isEmpty())
-        return usageError("no command given");
+        return usageError(console, "no command given");
 
     const QString command = QString::fromLocal8Bit(positional.takeFirst());
     auto otherOption = [&](const QStringList& allowed) -> std::optional<QString> {
@@ -415,31 +413,31 @@ int run(const QList<QByteArray>& args) {
                                 : command == "extract" ? QStringList{"--png", "--original"}
                                                        : QStringList{};
     if (const auto unknown = otherOption(allowed))
-        return usageError("unknown option " + *unknown);
+        return usageError(console, "unknown option " + *unknown);
     const bool original = options.contains("--original");
     if (original && options.contains("--png"))
-        return usageError("--png and --original exclude each other");
+        return usageError(console, "--png and --original exclude each other");
 
     if (command == "list") {
         if (positional.size() != 1)
-            return usageError("list takes one FILE");
-        return list(positional[0], options.contains("--json"));
+            return usageError(console, "list takes one FILE");
+        return list(console, positional[0], options.contains("--json"));
     }
     if (command == "save") {
         if (positional.size() != 3)
-            return usageError("save takes FILE INDEX OUT.ico");
+            return usageError(console, "save takes FILE INDEX OUT.ico");
         const auto index = parseIndex(QString::fromLocal8Bit(positional[1]));
         if (!index)
-            return usageError("INDEX must be a number from 0 to 65535");
-        return save(positional[0], *index, positional[2], original);
+            return usageError(console, "INDEX must be a number from 0 to 65535");
+        return save(console, positional[0], *index, positional[2], original);
     }
     if (command == "extract") {
         if (positional.size() != 2)
-            return usageError("extract takes FILE DIR");
+            return usageError(console, "extract takes FILE DIR");
         // An empty name is no folder; taken as one it would be the root.
         if (positional[1].isEmpty())
-            return usageError("DIR must not be empty");
-        return extract(positional[0], positional[1],
+            return usageError(console, "DIR must not be empty");
+        return extract(console, positional[0], positional[1],
                        original                    ? Output::Original
                        : options.contains("--png") ? Output::Png
                                                    : Output::SixteenColours);
@@ -447,10 +445,10 @@ int run(const QList<QByteArray>& args) {
     if (command == "thumbnail") {
         const CommandResult result = thumbnailCommand(positional);
         if (result.status != Done)
-            err() << "zendrilo-cli: " << result.message << "\n";
+            console.err << "zendrilo-cli: " << result.message << "\n" << Qt::flush;
         return result.status;
     }
-    return usageError("unknown command " + command);
+    return usageError(console, "unknown command " + command);
 }
 
 // Qt's and the image libraries' own complaints about a broken image ("libpng
@@ -458,24 +456,32 @@ int run(const QList<QByteArray>& args) {
 // with --verbose only. Qt's come through its message handler; libpng writes
 // to stderr itself, so without --verbose stderr is pointed at /dev/null and
 // our messages go to a copy of it.
-void hideLibraryMessages() {
+// Returns where our own messages go then.
+FILE* hideLibraryMessages() {
     const int copy = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     FILE* stream = copy >= 0 ? ::fdopen(copy, "w") : nullptr;
+    FILE* messages = stderr;
     if (stream && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0)
         messages = stream;
     else if (stream)
         ::fclose(stream);
     if (null >= 0)
         ::close(null);
+    return messages;
 }
 
-void libraryMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
-    if (verbose)
-        err() << "zendrilo-cli: " << message << "\n";
+// With --verbose stderr is left as it is, and Qt's messages go there in the
+// form of ours.
+void showLibraryMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    QTextStream(stderr) << "zendrilo-cli: " << message << "\n" << Qt::flush;
 }
+
+void dropLibraryMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
+
+} // namespace zendrilo
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -489,27 +495,28 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         args << QByteArray(argv[i]);
     const qsizetype optionsEnd = args.indexOf("--");
-    verbose = args.mid(0, optionsEnd < 0 ? args.size() : optionsEnd).contains("--verbose");
-    if (!verbose)
-        hideLibraryMessages();
-    qInstallMessageHandler(libraryMessage);
+    const bool verbose =
+        args.mid(0, optionsEnd < 0 ? args.size() : optionsEnd).contains("--verbose");
+    zendrilo::Console console(verbose ? stderr : zendrilo::hideLibraryMessages());
+    qInstallMessageHandler(verbose ? zendrilo::showLibraryMessage : zendrilo::dropLibraryMessage);
     QCoreApplication app(argc, argv);
-    int status = NoIcons;
+    int status = zendrilo::NoIcons;
     try {
-        status = run(args);
+        status = zendrilo::run(console, args);
     } catch (const std::bad_alloc&) {
-        err() << "zendrilo-cli: Out of memory\n";
+        console.err << "zendrilo-cli: Out of memory\n" << Qt::flush;
     } catch (const std::exception& error) {
-        err() << "zendrilo-cli: " << error.what() << "\n";
+        console.err << "zendrilo-cli: " << error.what() << "\n" << Qt::flush;
     }
     // A listing cut short by a full disk must not pass for a whole one; stdio
     // keeps the error until the last flush.
-    out().flush();
-    const bool written = out().status() == QTextStream::Ok && std::fflush(stdout) == 0;
+    console.out.flush();
+    const bool written = console.out.status() == QTextStream::Ok && std::fflush(stdout) == 0;
     if (!written || std::ferror(stdout)) {
-        err() << "zendrilo-cli: cannot write to standard output: " << std::strerror(errno) << "\n";
-        status = NoIcons;
+        console.err << "zendrilo-cli: cannot write to standard output: " << std::strerror(errno)
+                    << "\n";
+        status = zendrilo::NoIcons;
     }
-    err().flush();
+    console.err.flush();
     return status;
 }
