@@ -236,7 +236,7 @@ void TForm1::buildLayout() {
                            sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)), QPoint(8, 400));
     ImageButton12 = sideButton("ImageButton12", {16, 424}, QStringLiteral("Zendrilo beenden"),
                                QStringLiteral("Beendet Zendrilo."), &TForm1::Beenden1Click, false);
-    StringGrid1 = createStringGrid1(client);
+    StringGrid1 = zendrilo::createStringGrid1(client);
     StringGrid1->setFocus();
 }
 
@@ -398,8 +398,8 @@ void TForm1::extractFile(const QString& name, const QByteArray& nativePath) {
     // The whole path goes to the shell, never cut to fit anything.
     zendrilo::ExtractionRun run = zendrilo::ExtractionRun::fromNativePath(nativePath);
     zendrilo::forEachIcon(run, [this, &name, &nativePath](quint16 index, zendrilo::Icon icon) {
-        placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(name, index), std::move(icon),
-                  {nativePath, index});
+        zendrilo::placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(name, index),
+                            std::move(icon), {nativePath, index});
         return true;
     });
 }

@@ -29,7 +29,7 @@ QString caption(int index) {
 struct Window {
     QWidget widget;
     zendrilo::CellGrid* grid;
-    Window() : grid(createStringGrid1(&widget)) {
+    Window() : grid(zendrilo::createStringGrid1(&widget)) {
         widget.resize(742, 499);
         widget.show();
         QCoreApplication::processEvents();

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace zendrilo {
+
 TAnimate::TAnimate(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     timer_->setObjectName(QStringLiteral("frameTimer"));
     connect(timer_, &QTimer::timeout, this, &TAnimate::nextFrame);
@@ -62,3 +64,5 @@ void TAnimate::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, frames_.at(current_));
 }
+
+} // namespace zendrilo

@@ -6,6 +6,8 @@
 
 class QTimer;
 
+namespace zendrilo {
+
 // An animation control: shows one frame of a picture sequence and, while
 // active, plays the frames from StartFrame to StopFrame and over again. It
 // sizes itself to the frames. Stopping goes back to StartFrame.
@@ -46,3 +48,5 @@ private:
     bool playing_ = false;
     QTimer* timer_;
 };
+
+} // namespace zendrilo

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPointer>
 
+namespace zendrilo {
+
 namespace {
 bool isEmpty(const QImage& picture) {
     return picture.width() == 0;
@@ -22,6 +24,8 @@ QImage opaqueCopy(const QImage& picture) {
 }
 } // namespace
 
+} // namespace zendrilo
+
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,32 +37,32 @@ TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
 TImageButton::~TImageButton() = default;
 
 void TImageButton::setBitmapOver(const QImage& picture) {
-    overImage_ = opaqueCopy(picture);
+    overImage_ = zendrilo::opaqueCopy(picture);
     paintNow();
 }
 
 void TImageButton::setBitmapDown(const QImage& picture) {
-    downImage_ = opaqueCopy(picture);
+    downImage_ = zendrilo::opaqueCopy(picture);
     paintNow();
 }
 
 void TImageButton::setBitmapUp(const QImage& picture) {
-    upImage_ = opaqueCopy(picture);
+    upImage_ = zendrilo::opaqueCopy(picture);
     paintNow();
 }
 
 void TImageButton::setBitmapDisabled(const QImage& picture) {
-    disabledImage_ = opaqueCopy(picture);
-    if (!enabledFlag() && !isEmpty(disabledImage_))
+    disabledImage_ = zendrilo::opaqueCopy(picture);
+    if (!enabledFlag() && !zendrilo::isEmpty(disabledImage_))
         resize(disabledImage_.size());
     paintNow();
 }
 
 void TImageButton::setBitmap(const QImage& picture) {
-    normalImage_ = opaqueCopy(picture);
+    normalImage_ = zendrilo::opaqueCopy(picture);
     currentImage_ = normalImage_;
     // An empty picture has no size to take.
-    if (!isEmpty(normalImage_))
+    if (!zendrilo::isEmpty(normalImage_))
         resize(normalImage_.size());
     paintNow();
 }
@@ -89,32 +93,32 @@ void TImageButton::paintNow() {
 }
 
 void TImageButton::paintEvent(QPaintEvent*) {
-    if (isEmpty(currentImage_))
+    if (zendrilo::isEmpty(currentImage_))
         currentImage_ = normalImage_;
     QPainter painter(this);
     painter.fillRect(rect(), brushColour_);
     const QImage* picture = &currentImage_;
     if (drawingOnce_)
         picture = drawingOnce_;
-    else if (!enabledFlag() && !isEmpty(disabledImage_))
+    else if (!enabledFlag() && !zendrilo::isEmpty(disabledImage_))
         picture = &disabledImage_;
-    if (!isEmpty(*picture))
+    if (!zendrilo::isEmpty(*picture))
         painter.drawImage(0, 0, *picture);
 }
 
 void TImageButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         // Take the size of the picture now shown.
-        if (!enabledFlag() && !isEmpty(disabledImage_))
+        if (!enabledFlag() && !zendrilo::isEmpty(disabledImage_))
             resize(disabledImage_.size());
-        else if (enabledFlag() && !isEmpty(currentImage_))
+        else if (enabledFlag() && !zendrilo::isEmpty(currentImage_))
             resize(currentImage_.size());
     }
     QWidget::changeEvent(event);
 }
 
 void TImageButton::showCurrent(const QImage& picture) {
-    if (isEmpty(picture))
+    if (zendrilo::isEmpty(picture))
         return;
     currentImage_ = picture;
     resize(picture.size());
@@ -122,7 +126,7 @@ void TImageButton::showCurrent(const QImage& picture) {
 }
 
 void TImageButton::drawOnce(const QImage& picture) {
-    if (isEmpty(picture))
+    if (zendrilo::isEmpty(picture))
         return;
     resize(picture.size());
     drawingOnce_ = &picture;
@@ -199,7 +203,9 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
     // Where the pointer is now, after whatever the handlers did, decides.
     const bool pointerOnUs = zendrilo::controlAt(QCursor::pos()) == this;
     pointerInside_ = pointerOnUs;
-    const QImage& shown = !pointerOnUs ? normalImage_ : !isEmpty(upImage_) ? upImage_ : overImage_;
+    const QImage& shown = !pointerOnUs                   ? normalImage_
+                          : !zendrilo::isEmpty(upImage_) ? upImage_
+                                                         : overImage_;
     drawOnce(shown);
 }
 

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 
+namespace zendrilo {
+
 namespace {
 
 // This window's own copy of the info-mail address, the same as the options
@@ -23,29 +25,31 @@ const char* const infoMailTarget = "mailto:info@quorvant.example";
 // The window font's look-alike has no bold face and Qt does not make one up,
 // so bold labels take the look-alike family that has one.
 QFont boldFont(int pixelSize) {
-    QFont font = zendrilo::classicFont(QStringLiteral("Tahoma"));
+    QFont font = classicFont(QStringLiteral("Tahoma"));
     font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;
 }
 
-TImageButton* button(QWidget* parent, const char* name, const zendrilo::ButtonPictures& pictures,
-                     QPoint at, std::function<void()> command) {
-    auto* button = zendrilo::imageButton(parent, name, at, pictures, std::move(command));
+TImageButton* button(QWidget* parent, const char* name, const ButtonPictures& pictures, QPoint at,
+                     std::function<void()> command) {
+    auto* button = imageButton(parent, name, at, pictures, std::move(command));
     // Hints on, but there is no hint text to show.
     button->setShowHint(true);
     return button;
 }
 
-QAction* menuItem(QMenu* menu, const char* name, const QString& caption, zendrilo::Symbol glyph,
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption, Symbol glyph,
                   std::function<void()> command) {
-    QAction* action = menu->addAction(zendrilo::menuGlyph(glyph), caption);
+    QAction* action = menu->addAction(menuGlyph(glyph), caption);
     action->setObjectName(QLatin1String(name));
-    QObject::connect(action, &QAction::triggered, menu, [command] { zendrilo::guarded(command); });
+    QObject::connect(action, &QAction::triggered, menu, [command] { guarded(command); });
     return action;
 }
 
 } // namespace
+
+} // namespace zendrilo
 
 TInfo::TInfo(QWidget* mainWindow)
     : SecondaryWindow(mainWindow, QStringLiteral("Info"), QSize(336, 233)) {
@@ -58,7 +62,7 @@ TInfo::TInfo(QWidget* mainWindow)
     Image1 = zendrilo::pictureLabel(this, "Image1", zendrilo::productLettering(), QPoint(8, 48));
 
     Label1 = zendrilo::textLabel(this, "Label1", QStringLiteral("Version 2.0"), QPoint(224, 96));
-    Label1->setFont(boldFont(11));
+    Label1->setFont(zendrilo::boldFont(11));
     QPalette teal = Label1->palette();
     teal.setColor(QPalette::WindowText, QColor(zendrilo::tealRgb));
     Label1->setPalette(teal);
@@ -67,31 +71,32 @@ TInfo::TInfo(QWidget* mainWindow)
     Label3 =
         zendrilo::textLabel(this, "Label3", QStringLiteral("Quorvant im Internet"), QPoint(8, 152));
     Label4 = zendrilo::textLabel(this, "Label4", QStringLiteral("->"), QPoint(144, 151));
-    Label4->setFont(boldFont(13)); // 10 points on the classic screen
+    Label4->setFont(zendrilo::boldFont(13)); // 10 points on the classic screen
     Label4->adjustSize();
 
     // The link button shows the same pictures as "OK".
-    ImageButton3 =
-        button(this, "ImageButton3", ok, QPoint(252, 150), [this] { ImageButton3Click(); });
+    ImageButton3 = zendrilo::button(this, "ImageButton3", ok, QPoint(252, 150),
+                                    [this] { ImageButton3Click(); });
     Image2 =
         zendrilo::pictureLabel(this, "Image2", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 192));
-    ImageButton1 = button(
+    ImageButton1 = zendrilo::button(
         this, "ImageButton1",
         zendrilo::sideButtonPictures(QStringLiteral("Systeminfo..."), std::nullopt, buttonSize),
         QPoint(13, 204), [this] { ImageButton1Click(); });
-    ImageButton2 =
-        button(this, "ImageButton2", ok, QPoint(252, 204), [this] { ImageButton2Click(); });
+    ImageButton2 = zendrilo::button(this, "ImageButton2", ok, QPoint(252, 204),
+                                    [this] { ImageButton2Click(); });
 
     using zendrilo::Symbol;
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QuorvantWebseitebesuchen1 = menuItem(
+    QuorvantWebseitebesuchen1 = zendrilo::menuItem(
         PopupMenu1, "QuorvantWebseitebesuchen1", QStringLiteral("Quorvant Webseite besuchen"),
         Symbol::BrowserGlobe, [this] { QuorvantWebseitebesuchen1Click(); });
-    Emilschicken1 = menuItem(PopupMenu1, "Emilschicken1", QStringLiteral("E-m@il schicken"),
-                             Symbol::Envelope, [this] { Emilschicken1Click(); });
-    Support1 = menuItem(PopupMenu1, "Support1", QStringLiteral("Support"), Symbol::ComputerGlobe,
-                        [this] { Support1Click(); });
+    Emilschicken1 =
+        zendrilo::menuItem(PopupMenu1, "Emilschicken1", QStringLiteral("E-m@il schicken"),
+                           Symbol::Envelope, [this] { Emilschicken1Click(); });
+    Support1 = zendrilo::menuItem(PopupMenu1, "Support1", QStringLiteral("Support"),
+                                  Symbol::ComputerGlobe, [this] { Support1Click(); });
     zendrilo::applyMenuSkin(PopupMenu1);
 }
 
@@ -120,8 +125,9 @@ void TInfo::QuorvantWebseitebesuchen1Click() {
 }
 
 void TInfo::Emilschicken1Click() {
-    zendrilo::ShellExecute(this, QStringLiteral("open"), QString::fromLatin1(infoMailTarget),
-                           QString(), QString(), zendrilo::SW_SHOW);
+    zendrilo::ShellExecute(this, QStringLiteral("open"),
+                           QString::fromLatin1(zendrilo::infoMailTarget), QString(), QString(),
+                           zendrilo::SW_SHOW);
 }
 
 void TInfo::Support1Click() {

@@ -10,8 +10,11 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTimer;
-class TAnimate;
 class TImageButton;
+
+namespace zendrilo {
+
+class TAnimate;
 
 // What the options window needs of the other windows, handed in by whoever
 // creates the window set.
@@ -19,18 +22,20 @@ struct OptionsWiring {
     // The main window's start-up copy of the tray setting.
     QString trayCopy;
     // Where "Systeminfo..." and "Datei-Typ hinzufügen" hand over to.
-    zendrilo::SecondaryWindow* systemInfoWindow = nullptr;
-    zendrilo::SecondaryWindow* fileTypeWindow = nullptr;
+    SecondaryWindow* systemInfoWindow = nullptr;
+    SecondaryWindow* fileTypeWindow = nullptr;
     // The main window's help command.
     std::function<void()> help;
 };
+
+} // namespace zendrilo
 
 // The options window. It holds the link targets, so the link commands live
 // here whichever window they are chosen in.
 class TForm5 : public zendrilo::SecondaryWindow {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* mainWindow, OptionsWiring wiring = {});
+    explicit TForm5(QWidget* mainWindow, zendrilo::OptionsWiring wiring = {});
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1;         // "Standard"
@@ -45,7 +50,7 @@ public:
     TImageButton* ImageButton8; // "Suchen"
     TImageButton* ImageButton9; // "Hilfe"
     QCheckBox* CheckBox1;       // start in the notification area
-    TAnimate* Animate1;
+    zendrilo::TAnimate* Animate1;
     QTimer* Timer1; // first stage of the update check
     QTimer* Timer2; // second stage, five seconds later
 
@@ -81,6 +86,6 @@ private:
     void showUpdateCheckState();
     void openTarget(const QLineEdit* edit);
 
-    OptionsWiring wiring_;
+    zendrilo::OptionsWiring wiring_;
     zendrilo::UpdateCheck updateCheck_;
 };

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QPainter>
 
-using zendrilo::CellGrid;
+namespace zendrilo {
 
 namespace {
 bool maskBit(const QImage& mask, int x, int y) {
@@ -26,13 +26,13 @@ CellGrid* createStringGrid1(QWidget* parent) {
     grid->setBackgroundColour(Qt::white);
     grid->setFontColour(Qt::black);
     grid->setGridLineWidth(0);
-    grid->setFont(zendrilo::classicFont(QStringLiteral("MS Sans Serif")));
+    grid->setFont(classicFont(QStringLiteral("MS Sans Serif")));
     grid->setFocusPolicy(Qt::StrongFocus);
     grid->OnDrawCell = StringGrid1DrawCell;
     return grid;
 }
 
-void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, zendrilo::Icon icon,
+void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, Icon icon,
                IconObject::Origin origin) {
     const int columns = grid.columnCount();
     const int column = placed % columns;
@@ -52,7 +52,7 @@ void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row,
         drawIcon(painter, rect.topLeft() + QPoint(56, 24), object->icon());
 }
 
-void drawIcon(QPainter& painter, const QPoint& at, const zendrilo::Icon& icon) {
+void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon) {
     if (icon.hasColour()) {
         // Its alpha is already 0 wherever the mask is transparent.
         painter.drawImage(at, icon.colour);
@@ -89,3 +89,5 @@ void drawIcon(QPainter& painter, const QPoint& at, const zendrilo::Icon& icon) {
         painter.restore();
     }
 }
+
+} // namespace zendrilo

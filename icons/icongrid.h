@@ -9,12 +9,14 @@
 class QPainter;
 class QWidget;
 
+namespace zendrilo {
+
 // StringGrid1, the icon grid of the main window: at 175, 41, 566 x 434 on
 // parent, no border, 5 columns of 109 and 8 rows of 61 pixels, white,
 // "MS Sans Serif" 8 pt in black, no grid lines, cells drawn by
 // StringGrid1DrawCell. It is the one control of the main window that takes
 // the focus.
-zendrilo::CellGrid* createStringGrid1(QWidget* parent);
+CellGrid* createStringGrid1(QWidget* parent);
 
 // Places one icon in the next cell, row by row, left to right: icon N goes
 // to column N mod C, row N div C, adding exactly one row when it is needed.
@@ -23,14 +25,16 @@ zendrilo::CellGrid* createStringGrid1(QWidget* parent);
 // extraction appends after the icons already shown. The cell gets the caption
 // and an IconObject owning the icon, becomes the current cell and is scrolled
 // into view. origin says where the icon came from, for handing it out.
-void placeIcon(zendrilo::CellGrid& grid, qint32& placed, const QString& caption,
-               zendrilo::Icon icon, IconObject::Origin origin = IconObject::Origin());
+void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, Icon icon,
+               IconObject::Origin origin = IconObject::Origin());
 
 // Draws a cell's icon, if it has one, at its own size 56 pixels right of and
 // 24 below the cell's corner.
-void StringGrid1DrawCell(zendrilo::CellGrid& grid, QPainter& painter, int column, int row,
-                         const QRect& rect, zendrilo::CellGrid::CellState state);
+void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row, const QRect& rect,
+                         CellGrid::CellState state);
 
 // Draws an icon at its own size through its mask. A black-and-white icon is
 // drawn from its AND and XOR rows, so its inverting pixels invert.
-void drawIcon(QPainter& painter, const QPoint& at, const zendrilo::Icon& icon);
+void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon);
+
+} // namespace zendrilo

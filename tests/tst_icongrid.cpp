@@ -88,7 +88,7 @@ private slots:
     }
     void cleanupTestCase() { delete window; }
     void init() {
-        grid = createStringGrid1(window);
+        grid = zendrilo::createStringGrid1(window);
         grid->show();
         QCoreApplication::processEvents();
     }
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(placed, 9);
         // A new grid does not start the count again: the counter goes on.
         delete grid;
-        grid = createStringGrid1(window);
+        grid = zendrilo::createStringGrid1(window);
         placeIcon(*grid, placed, "c", checkerIcon());
         QCOMPARE(placed, 10);
         QCOMPARE(grid->text(4, 1), QString("c"));
