@@ -4,6 +4,7 @@
 #include "platform/errorbox.h"
 
 #include <QLabel>
+#include <algorithm>
 
 namespace zendrilo {
 
@@ -12,6 +13,19 @@ QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pixmap, Q
     label->setObjectName(QLatin1String(name));
     label->setPixmap(pixmap);
     label->setGeometry(QRect(at, pixmap.size()));
+    return label;
+}
+
+QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, QRect place,
+                     Overflow overflow) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(place);
+    if (overflow == Overflow::GrowsDown)
+        label->resize(place.width(),
+                      std::max(place.height(), label->heightForWidth(place.width())));
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "controls/buttonpictures.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,12 @@ namespace zendrilo {
 
 // A picture at its own size.
 QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at);
+// What a word-wrapped text does with lines that don't fit its place.
+enum class Overflow { Clipped, GrowsDown };
+
+// A word-wrapped text, top left in its place; it keeps the place's width.
+QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, QRect place,
+                     Overflow overflow = Overflow::Clipped);
 // A one-line text that sizes itself to its text.
 QLabel* textLabel(QWidget* parent, const char* name, const QString& text, QPoint at);
 // An image button showing these pictures; a click runs command through the

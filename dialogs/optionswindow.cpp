@@ -22,6 +22,8 @@
 
 using zendrilo::guarded;
 
+namespace zendrilo {
+
 namespace {
 
 // The system's window-frame colour, which the pages' texts are drawn in.
@@ -35,25 +37,13 @@ QLineEdit* invisibleEdit(QWidget* parent, const char* name, const char* text, QR
     return edit;
 }
 
-QLabel* symbolPicture(QWidget* parent, const char* name, zendrilo::Symbol symbol, QRect place) {
-    return zendrilo::pictureLabel(parent, name,
-                                  QPixmap::fromImage(zendrilo::renderSymbol(symbol, place.size())),
-                                  place.topLeft());
-}
-
-// A word-wrapped label keeps its width and grows downwards if its text needs it.
-QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, QRect place) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(place);
-    label->resize(place.width(), std::max(place.height(), label->heightForWidth(place.width())));
-    return label;
+QLabel* symbolPicture(QWidget* parent, const char* name, Symbol symbol, QRect place) {
+    return pictureLabel(parent, name, QPixmap::fromImage(renderSymbol(symbol, place.size())),
+                        place.topLeft());
 }
 
 QLabel* arrow(QWidget* parent, const char* name, QPoint at) {
-    QLabel* arrowLabel = zendrilo::textLabel(parent, name, QStringLiteral("->"), at);
+    QLabel* arrowLabel = textLabel(parent, name, QStringLiteral("->"), at);
     QFont font = arrowLabel->font();
     font.setBold(true);
     font.setPixelSize(13); // 10 points on the classic screen
@@ -121,7 +111,9 @@ void keepLooksWhenDisabled(QWidget* widget, QStyle* style) {
 
 } // namespace
 
-TForm5::TForm5(QWidget* mainWindow, OptionsWiring wiring)
+} // namespace zendrilo
+
+TForm5::TForm5(QWidget* mainWindow, zendrilo::OptionsWiring wiring)
     : SecondaryWindow(mainWindow, QStringLiteral("Optionen"), QSize(335, 397)),
       wiring_(std::move(wiring)) {
     setObjectName(QStringLiteral("Form5"));
@@ -133,19 +125,19 @@ TForm5::TForm5(QWidget* mainWindow, OptionsWiring wiring)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         for (QPalette::ColorRole role :
              {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            texts.setColor(group, role, windowFrameColour);
+            texts.setColor(group, role, zendrilo::windowFrameColour);
     }
     PageControl1->setPalette(texts);
-    TabSheet1 = page(PageControl1, "TabSheet1", QStringLiteral("Standard"));
-    TabSheet2 = page(PageControl1, "TabSheet2", QStringLiteral("Erweitert"));
-    TabSheet3 = page(PageControl1, "TabSheet3", QStringLiteral("Extras"));
+    TabSheet1 = zendrilo::page(PageControl1, "TabSheet1", QStringLiteral("Standard"));
+    TabSheet2 = zendrilo::page(PageControl1, "TabSheet2", QStringLiteral("Erweitert"));
+    TabSheet3 = zendrilo::page(PageControl1, "TabSheet3", QStringLiteral("Extras"));
     buildStandardPage();
     buildAdvancedPage();
     buildExtrasPage();
     PageControl1->setCurrentWidget(TabSheet1);
-    auto* look = new SteadyLook;
+    auto* look = new zendrilo::SteadyLook;
     look->setParent(this);
-    keepLooksWhenDisabled(PageControl1, look);
+    zendrilo::keepLooksWhenDisabled(PageControl1, look);
 
     zendrilo::pictureLabel(this, "Image1", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 356));
     ImageButton1 = button(this, "ImageButton1", QStringLiteral("OK"), QRect(251, 368, 73, 21),
@@ -169,23 +161,25 @@ void TForm5::buildStandardPage() {
     QWidget* sheet = TabSheet1;
     zendrilo::pictureLabel(sheet, "Image6",
                            titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)), QPoint(0, 8));
-    symbolPicture(sheet, "Image3", Symbol::FolderTools, QRect(16, 32, 32, 27));
-    wrappedLabel(sheet, "Label1",
-                 QStringLiteral("Falls Sie ein paar Infos über Ihren Computer gezeigt haben "
-                                "möchten, klicken Sie hier."),
-                 QRect(56, 33, 245, 26));
+    zendrilo::symbolPicture(sheet, "Image3", Symbol::FolderTools, QRect(16, 32, 32, 27));
+    zendrilo::wrappedLabel(
+        sheet, "Label1",
+        QStringLiteral("Falls Sie ein paar Infos über Ihren Computer gezeigt haben "
+                       "möchten, klicken Sie hier."),
+        QRect(56, 33, 245, 26), zendrilo::Overflow::GrowsDown);
     ImageButton2 = button(sheet, "ImageButton2", QStringLiteral("Systeminfo..."),
                           QRect(247, 80, 73, 21), &TForm5::ImageButton2Click);
 
     zendrilo::pictureLabel(sheet, "Image7",
                            titledFrame(QStringLiteral("Datei-Typ hinzufügen"), QSize(327, 97)),
                            QPoint(0, 112));
-    symbolPicture(sheet, "Image4", Symbol::FileBox, QRect(16, 136, 29, 32));
-    wrappedLabel(sheet, "Label2",
-                 QStringLiteral("Falls Sie ein Icon aus einer Datei filtern wollen, dessen "
-                                "Dateiendung nicht in der Liste von \"Icon extrahieren\" "
-                                "aufgeführt ist, klicken Sie hier."),
-                 QRect(48, 136, 255, 39));
+    zendrilo::symbolPicture(sheet, "Image4", Symbol::FileBox, QRect(16, 136, 29, 32));
+    zendrilo::wrappedLabel(
+        sheet, "Label2",
+        QStringLiteral("Falls Sie ein Icon aus einer Datei filtern wollen, dessen "
+                       "Dateiendung nicht in der Liste von \"Icon extrahieren\" "
+                       "aufgeführt ist, klicken Sie hier."),
+        QRect(48, 136, 255, 39), zendrilo::Overflow::GrowsDown);
     ImageButton3 = button(sheet, "ImageButton3", QStringLiteral("Datei-Typ hinzufügen"),
                           QRect(200, 184, 120, 21), &TForm5::ImageButton3Click);
 
@@ -193,23 +187,24 @@ void TForm5::buildStandardPage() {
                            QPoint(0, 216));
     zendrilo::textLabel(sheet, "Label3", QStringLiteral("Quorvant-Webseite besuchen"),
                         QPoint(8, 230));
-    arrow(sheet, "Label10", QPoint(184, 227));
+    zendrilo::arrow(sheet, "Label10", QPoint(184, 227));
     ImageButton4 = button(sheet, "ImageButton4", QStringLiteral("OK"), QRect(247, 225, 73, 21),
                           &TForm5::ImageButton4Click);
     zendrilo::textLabel(sheet, "Label4", QStringLiteral("E-m@il schicken"), QPoint(8, 249));
-    arrow(sheet, "Label6", QPoint(184, 248));
+    zendrilo::arrow(sheet, "Label6", QPoint(184, 248));
     ImageButton5 = button(sheet, "ImageButton5", QStringLiteral("OK"), QRect(247, 246, 73, 21),
                           &TForm5::ImageButton5Click);
     zendrilo::textLabel(sheet, "Label5", QStringLiteral("Support"), QPoint(8, 269));
-    arrow(sheet, "Label7", QPoint(184, 268));
+    zendrilo::arrow(sheet, "Label7", QPoint(184, 268));
     ImageButton6 = button(sheet, "ImageButton6", QStringLiteral("OK"), QRect(247, 267, 73, 21),
                           &TForm5::ImageButton6Click);
 
-    Edit1 =
-        invisibleEdit(sheet, "Edit1", "https://www.quorvant.example/", QRect(152, -16, 121, 21));
-    Edit2 = invisibleEdit(sheet, "Edit2", "mailto:info@quorvant.example", QRect(152, -16, 121, 21));
-    Edit3 =
-        invisibleEdit(sheet, "Edit3", "mailto:support@quorvant.example", QRect(152, -16, 121, 21));
+    Edit1 = zendrilo::invisibleEdit(sheet, "Edit1", "https://www.quorvant.example/",
+                                    QRect(152, -16, 121, 21));
+    Edit2 = zendrilo::invisibleEdit(sheet, "Edit2", "mailto:info@quorvant.example",
+                                    QRect(152, -16, 121, 21));
+    Edit3 = zendrilo::invisibleEdit(sheet, "Edit3", "mailto:support@quorvant.example",
+                                    QRect(152, -16, 121, 21));
 }
 
 void TForm5::buildAdvancedPage() {
@@ -217,11 +212,12 @@ void TForm5::buildAdvancedPage() {
     zendrilo::pictureLabel(sheet, "Image9",
                            zendrilo::titledFrame(QStringLiteral("Taskleiste"), QSize(327, 305)),
                            QPoint(0, 8));
-    wrappedLabel(sheet, "Label14",
-                 QStringLiteral("Wenn Sie wollen, dass das Zendrilo-Symbol als Tray Icon in der "
-                                "Taskleiste erscheint, klicken Sie hier. (Wird immer beim Start "
-                                "minimiert)"),
-                 QRect(16, 32, 289, 39));
+    zendrilo::wrappedLabel(
+        sheet, "Label14",
+        QStringLiteral("Wenn Sie wollen, dass das Zendrilo-Symbol als Tray Icon in der "
+                       "Taskleiste erscheint, klicken Sie hier. (Wird immer beim Start "
+                       "minimiert)"),
+        QRect(16, 32, 289, 39), zendrilo::Overflow::GrowsDown);
     zendrilo::pictureLabel(sheet, "Image2", zendrilo::trayMenuPicture(), QPoint(16, 128));
     CheckBox1 = new QCheckBox(QStringLiteral("Beim Starten immer in die Taskleiste"), sheet);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -234,12 +230,13 @@ void TForm5::buildExtrasPage() {
     zendrilo::pictureLabel(sheet, "Image10",
                            zendrilo::titledFrame(QStringLiteral("Updates"), QSize(327, 159)),
                            QPoint(0, 9));
-    wrappedLabel(sheet, "Label11",
-                 QStringLiteral("Falls Sie nach neuen Updates für Zendrilo suchen, klicken Sie "
-                                "hier. (Internetverbindung nötig)"),
-                 QRect(16, 40, 270, 26));
+    zendrilo::wrappedLabel(
+        sheet, "Label11",
+        QStringLiteral("Falls Sie nach neuen Updates für Zendrilo suchen, klicken Sie "
+                       "hier. (Internetverbindung nötig)"),
+        QRect(16, 40, 270, 26), zendrilo::Overflow::GrowsDown);
 
-    Animate1 = new TAnimate(sheet);
+    Animate1 = new zendrilo::TAnimate(sheet);
     Animate1->setObjectName(QStringLiteral("Animate1"));
     Animate1->move(152, 88);
     Animate1->setFrames(zendrilo::searchAnimation(), 100);
@@ -248,7 +245,7 @@ void TForm5::buildExtrasPage() {
     Animate1->hide();
 
     zendrilo::textLabel(sheet, "Label12", QStringLiteral("Nach Updates suchen"), QPoint(16, 141));
-    QLabel* windowTextArrow = arrow(sheet, "Label13", QPoint(168, 140));
+    QLabel* windowTextArrow = zendrilo::arrow(sheet, "Label13", QPoint(168, 140));
     QPalette palette = windowTextArrow->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::WindowText,
@@ -260,17 +257,18 @@ void TForm5::buildExtrasPage() {
     zendrilo::pictureLabel(sheet, "Image11",
                            zendrilo::titledFrame(QStringLiteral("Hilfe"), QSize(327, 135)),
                            QPoint(0, 178));
-    symbolPicture(sheet, "Image5", zendrilo::Symbol::HelpBook, QRect(24, 200, 32, 32));
-    wrappedLabel(sheet, "Label15",
-                 QStringLiteral("Falls Ihnen irgendwann einmal ein Fehler begegnet, und Sie nicht "
-                                "wissen, was Sie tun müssen, um diesen zu beheben, klicken Sie "
-                                "hier."),
-                 QRect(64, 200, 254, 39));
+    zendrilo::symbolPicture(sheet, "Image5", zendrilo::Symbol::HelpBook, QRect(24, 200, 32, 32));
+    zendrilo::wrappedLabel(
+        sheet, "Label15",
+        QStringLiteral("Falls Ihnen irgendwann einmal ein Fehler begegnet, und Sie nicht "
+                       "wissen, was Sie tun müssen, um diesen zu beheben, klicken Sie "
+                       "hier."),
+        QRect(64, 200, 254, 39), zendrilo::Overflow::GrowsDown);
     ImageButton9 = button(sheet, "ImageButton9", QStringLiteral("Hilfe"), QRect(247, 282, 73, 21),
                           &TForm5::ImageButton9Click);
 
-    Edit5 = invisibleEdit(sheet, "Edit5", "https://www.quorvant.example/nversion.htm",
-                          QRect(168, -40, 161, 21));
+    Edit5 = zendrilo::invisibleEdit(sheet, "Edit5", "https://www.quorvant.example/nversion.htm",
+                                    QRect(168, -40, 161, 21));
 }
 
 TImageButton* TForm5::button(QWidget* parent, const char* name, const QString& caption, QRect place,

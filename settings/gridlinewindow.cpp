@@ -30,15 +30,12 @@ TForm6::TForm6(QWidget* mainWindow, std::function<void(int width)> setLineWidth)
       setLineWidth_(std::move(setLineWidth)) {
     setObjectName(QStringLiteral("Form6"));
 
-    Label1 = new QLabel(QStringLiteral("Geben Sie hier einen Wert ein, der für die Breite der "
-                                       "Trennlinien des Gitters steht: (Muss zwischen 1 und 5 "
-                                       "liegen)"),
-                        this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1 = zendrilo::wrappedLabel(this, "Label1",
+                                    QStringLiteral("Geben Sie hier einen Wert ein, der für die "
+                                                   "Breite der Trennlinien des Gitters steht: "
+                                                   "(Muss zwischen 1 und 5 liegen)"),
+                                    QRect(8, 8, 181, 39));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
-    Label1->setGeometry(8, 8, 181, 39);
 
     Editgrid = new QLineEdit(QStringLiteral("1"), this);
     Editgrid->setObjectName(QStringLiteral("Editgrid"));
