@@ -2,21 +2,17 @@
 
 #include "app/clock.h"
 #include "app/sidebuttons.h"
-#include "app/windowset.h"
 #include "controls/cellgrid.h"
 #include "controls/formparts.h"
 #include "controls/imagebutton.h"
 #include "controls/menuskin.h"
 #include "controls/secondarywindow.h"
 #include "controls/windowlook.h"
-#include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
-#include "dialogs/systeminfowindow.h"
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
 #include "engine/iconobject.h"
 #include "engine/iconsave.h"
-#include "icons/filetypewindow.h"
 #include "icons/iconexchange.h"
 #include "icons/icongrid.h"
 #include "platform/desktopfolder.h"
@@ -25,9 +21,10 @@
 #include "platform/timers.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
+#include "settings/gridcommands.h"
 #include "settings/gridlinewindow.h"
 #include "settings/gridlook.h"
-#include "settings/settingsstore.h"
+#include "settings/settings.h"
 #include "tray/traymenu.h"
 
 #include <QApplication>
@@ -38,12 +35,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QThread>
@@ -174,6 +169,10 @@ TForm1::~TForm1() {
     offers.reset();
     qApp->removeEventFilter(this);
     FormDestroy();
+}
+
+void TForm1::setPartners(const zendrilo::MainWindowPartners& partners) {
+    partners_ = partners;
 }
 
 QString TForm1::restingStatusText() {
@@ -344,15 +343,15 @@ void TForm1::buildMenus() {
 
 // A read that fails ends the step: what comes after it keeps the defaults.
 void TForm1::FormCreate() {
-    Labelfarbe->setText(zendrilo::ReadSetting(QStringLiteral("Farbe")));
-    Labelreg->setText(zendrilo::ReadSetting(QStringLiteral("Tray")));
+    Labelfarbe->setText(zendrilo::colourScheme());
+    Labelreg->setText(zendrilo::trayStart());
     Labeldesktop->setText(zendrilo::desktopFolder());
     OpenDialog1.InitialDir = Labeldesktop->text();
     SaveDialog1.InitialDir = Labeldesktop->text();
     // Nothing is written here: the stored word stays as it is, even when it
     // names no scheme.
     if (const std::optional<std::size_t> scheme = zendrilo::schemeToRestore(Labelfarbe->text()))
-        applyScheme(*scheme);
+        zendrilo::applyScheme(*StringGrid1, schemeItems, *scheme);
 }
 
 void TForm1::FormDestroy() {
@@ -488,28 +487,28 @@ void TForm1::Iconspeichern1Click() {
 }
 
 void TForm1::DateiTyphinzufgen1Click() {
-    zendrilo::windows().Form4->openWindow();
+    partners_.fileTypes->openWindow();
 }
 void TForm1::Beenden1Click() {
     Quit();
 }
 void TForm1::Optionen1Click() {
-    zendrilo::windows().Form5->openWindow();
+    partners_.options->openWindow();
 }
 void TForm1::QuorvantWebseitebesuchen1Click() {
-    zendrilo::windows().Form5->ImageButton4Click();
+    partners_.options->ImageButton4Click();
 }
 void TForm1::Emailschicken1Click() {
-    zendrilo::windows().Form5->ImageButton5Click();
+    partners_.options->ImageButton5Click();
 }
 void TForm1::EmailandenSupportschicken1Click() {
-    zendrilo::windows().Form5->ImageButton6Click();
+    partners_.options->ImageButton6Click();
 }
 void TForm1::Systeminfo1Click() {
-    zendrilo::windows().Form3->openWindow();
+    partners_.systemInfo->openWindow();
 }
 void TForm1::Info2Click() {
-    zendrilo::windows().Info->openWindow();
+    partners_.about->openWindow();
 }
 
 void TForm1::ImageButton7Click() {
@@ -546,95 +545,53 @@ void TForm1::buildGridLookMenus() {
 }
 
 void TForm1::Wei1Click() {
-    chooseScheme(0);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 0);
 }
 void TForm1::Schwarz1Click() {
-    chooseScheme(1);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 1);
 }
 void TForm1::Grau1Click() {
-    chooseScheme(2);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 2);
 }
 void TForm1::Rot1Click() {
-    chooseScheme(3);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 3);
 }
 void TForm1::Gelb1Click() {
-    chooseScheme(4);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 4);
 }
 void TForm1::Blau1Click() {
-    chooseScheme(5);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 5);
 }
 void TForm1::Grn1Click() {
-    chooseScheme(6);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 6);
 }
 void TForm1::Violett1Click() {
-    chooseScheme(7);
+    zendrilo::chooseScheme(*StringGrid1, schemeItems, 7);
 }
 
-void TForm1::chooseScheme(std::size_t scheme) {
-    // The scheme in effect: nothing changes and nothing is written.
-    if (schemeItems[scheme]->isChecked())
-        return;
-    applyScheme(scheme);
-    zendrilo::WriteSetting(QStringLiteral("Farbe"),
-                           QLatin1String(zendrilo::gridSchemes[scheme].word));
-}
-
-void TForm1::applyScheme(std::size_t scheme) {
-    StringGrid1->setBackgroundColour(QColor(zendrilo::gridSchemes[scheme].background));
-    StringGrid1->setFontColour(QColor(zendrilo::gridSchemes[scheme].captionColour));
-    for (std::size_t i = 0; i < schemeItems.size(); ++i)
-        schemeItems[i]->setChecked(i == scheme);
+zendrilo::GridLineControls TForm1::gridLineControls() const {
+    return {StringGrid1, Ja1, Nein1, Breite1, partners_.gridLineWidth};
 }
 
 void TForm1::Ja1Click() {
-    if (Ja1->isChecked())
-        return;
-    Ja1->setChecked(true);
-    Nein1->setChecked(false);
-    StringGrid1->setGridLineWidth(1);
-    zendrilo::windows().Form6->Editgrid->setEnabled(true);
-    Breite1->setEnabled(true);
-    zendrilo::WriteSetting(QStringLiteral("Gitter"), QStringLiteral("1"));
+    zendrilo::switchGridLinesOn(gridLineControls());
 }
 
 void TForm1::Nein1Click() {
-    if (Nein1->isChecked())
-        return;
-    Nein1->setChecked(true);
-    Ja1->setChecked(false);
-    zendrilo::windows().Form6->Editgrid->setEnabled(false);
-    StringGrid1->setGridLineWidth(0);
-    Breite1->setEnabled(false);
-    // Only the line setting goes; the colour scheme and the tray mode the
-    // user chose stay stored.
-    zendrilo::RemoveSetting(QStringLiteral("Gitter"));
+    zendrilo::switchGridLinesOff(gridLineControls());
 }
 
 void TForm1::Breite1Click() {
-    zendrilo::windows().Form6->openWindow();
+    partners_.gridLineWidth->openWindow();
 }
 
 void TForm1::Timer3Timer() {
     // Once, also when a step below fails or shows a message box, whose own
     // loop would otherwise let the timer fire again.
     Timer3->stop();
-    TForm6* form6 = zendrilo::windows().Form6;
-    if (!form6) // a main window made without its window set
+    if (!partners_.gridLineWidth) // a main window made without its window set
         return;
-    // Lines off leave "&Breite" out of reach, also when the read fails.
-    const auto settle = qScopeGuard([this] {
-        if (Nein1->isChecked())
-            Breite1->setEnabled(false);
-    });
-    Label4->setText(zendrilo::ReadSetting(QStringLiteral("Gitter")));
-    form6->Editgrid->setText(Label4->text());
-    if (zendrilo::lineWidthOf(Label4->text())) {
-        // The field holds the same digit: OK sets the width and writes it back.
-        form6->ImageButton1Click();
-        Ja1->setChecked(true);
-        Nein1->setChecked(false);
-        Breite1->setEnabled(true);
-    }
+    zendrilo::restoreGridLines(gridLineControls(), *Label4);
 }
 
 void TForm1::popupAtWindowOffset(QMenu* menu, int dx, int dy) {

@@ -11,11 +11,26 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class TForm5;
+class TForm6;
 class TImageButton;
 namespace zendrilo {
 class CellGrid;
 class OfferFolder;
+class SecondaryWindow;
 class TrayMenu;
+struct GridLineControls;
+
+// The windows the main window opens and hands commands to, given by whoever
+// creates the window set once they all exist.
+struct MainWindowPartners {
+    SecondaryWindow* about = nullptr;      // "Info ..."
+    SecondaryWindow* systemInfo = nullptr; // "Systeminfo ..."
+    SecondaryWindow* fileTypes = nullptr;  // "Datei-Typ hinzufügen ..."
+    TForm5* options = nullptr;             // also holds the web and mail links
+    TForm6* gridLineWidth = nullptr;       // "&Breite" and the start step's width
+};
+
 } // namespace zendrilo
 
 // The main window.
@@ -24,6 +39,8 @@ class TForm1 : public QMainWindow {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    void setPartners(const zendrilo::MainWindowPartners& partners);
 
     // Start-up copies, read once and never refreshed during a run. Empty
     // text means the value is not set.
@@ -128,8 +145,7 @@ private:
     void Timer2Timer();
     void popupAtWindowOffset(QMenu* menu, int dx, int dy);
     void buildGridLookMenus();
-    void chooseScheme(std::size_t scheme);
-    void applyScheme(std::size_t scheme);
+    zendrilo::GridLineControls gridLineControls() const;
     void Timer3Timer();
     void extractFile(const QString& name, const QByteArray& nativePath);
     QList<QByteArray> filesToTake(const QDropEvent& event) const;
@@ -145,4 +161,5 @@ private:
     // Made on the first drag or copy, so a plain start writes nothing.
     std::unique_ptr<zendrilo::OfferFolder> offers;
     zendrilo::HelpDocument help;
+    zendrilo::MainWindowPartners partners_;
 };

@@ -83,12 +83,13 @@ QList<QByteArray> CommandLine::files() const {
     return files;
 }
 
-void startProgram(QApplication& app, const QList<QByteArray>& files) {
+std::unique_ptr<WindowSet> startProgram(QApplication& app, const QList<QByteArray>& files) {
     initialiseApplication(app);
-    createWindows();
+    auto windows = std::make_unique<WindowSet>();
     // Before the tray start step, which hides the window once the loop runs.
     if (!files.isEmpty())
-        guarded([&files] { windows().Form1->extractFiles(files); });
+        guarded([&] { windows->Form1->extractFiles(files); });
+    return windows;
 }
 
 int runProgram(int argc, char** argv) {
@@ -96,9 +97,9 @@ int runProgram(int argc, char** argv) {
     // own options first.
     CommandLine commandLine(argc, argv);
     Application app(commandLine.qtArgc, commandLine.qtArgv.data());
-    startProgram(app, commandLine.files());
+    std::unique_ptr<WindowSet> windows = startProgram(app, commandLine.files());
     const int result = QApplication::exec();
-    destroyWindows();
+    windows.reset();
     return result;
 }
 

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QApplication;
 
 namespace zendrilo {
+
+class WindowSet;
 
 // The program file's name without its folder, cut at its first full stop,
 // every letter after the first in lower case: "zendrilo" gives "Zendrilo".
@@ -38,8 +41,8 @@ private:
 };
 
 // Start-up before the message loop: the application set up, the windows
-// made, then the files extracted in order.
-void startProgram(QApplication& app, const QList<QByteArray>& files);
+// made, then the files extracted in order. The caller owns the windows.
+std::unique_ptr<WindowSet> startProgram(QApplication& app, const QList<QByteArray>& files);
 
 // The whole run: start-up in its fixed order, then the message loop.
 int runProgram(int argc, char** argv);

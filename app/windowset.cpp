@@ -12,39 +12,30 @@
 
 namespace zendrilo {
 
-WindowSet& windows() {
-    static WindowSet set;
-    return set;
-}
-
-namespace {
-template <typename Window> Window* created(Window* window) {
-    windows().creationOrder.append(window);
+template <typename Window> Window* WindowSet::created(Window* window) {
+    creationOrder.append(window);
     return window;
 }
-} // namespace
 
-void createWindows() {
-    WindowSet& set = windows();
-    set.Form1 = created(new TForm1);
+WindowSet::WindowSet() {
+    Form1 = created(new TForm1);
     // The main window's layout marks it visible: it shows before the others exist.
-    set.Form1->show();
-    set.Info = created(new TInfo(set.Form1));
-    set.Form3 = created(new TForm3(set.Form1));
-    set.Form4 = created(new TForm4(set.Form1, &set.Form1->OpenDialog1));
-    TForm1* main = set.Form1;
-    set.Form5 = created(new TForm5(main, {main->Labelreg->text(), set.Form3, set.Form4,
-                                          [main] { main->ImageButton7Click(); }}));
-    set.Form6 = created(
+    Form1->show();
+    Info = created(new TInfo(Form1));
+    Form3 = created(new TForm3(Form1));
+    Form4 = created(new TForm4(Form1, &Form1->OpenDialog1));
+    TForm1* main = Form1;
+    Form5 = created(new TForm5(
+        main, {main->Labelreg->text(), Form3, Form4, [main] { main->ImageButton7Click(); }}));
+    Form6 = created(
         new TForm6(main, [grid = main->StringGrid1](int width) { grid->setGridLineWidth(width); }));
-    set.Info->setPartners(set.Form3, set.Form5);
+    Info->setPartners(Form3, Form5);
+    Form1->setPartners({Info, Form3, Form4, Form5, Form6});
 }
 
-void destroyWindows() {
-    WindowSet& set = windows();
-    while (!set.creationOrder.isEmpty())
-        delete set.creationOrder.takeLast();
-    set = WindowSet{};
+WindowSet::~WindowSet() {
+    while (!creationOrder.isEmpty())
+        delete creationOrder.takeLast();
 }
 
 } // namespace zendrilo

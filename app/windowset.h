@@ -12,8 +12,18 @@ class TForm6;
 
 namespace zendrilo {
 
-// The six windows, one instance each for the whole run.
-struct WindowSet {
+// The six windows, one instance each for the whole run, owned by whoever
+// starts the run. Making the set creates the main window (its creation step
+// runs inside), shows it, then creates the five secondary windows hidden, in
+// their fixed order, and hands each window the partners it works with.
+// Destroying the set destroys them in reverse order, the main window last.
+class WindowSet {
+public:
+    WindowSet();
+    ~WindowSet();
+    WindowSet(const WindowSet&) = delete;
+    WindowSet& operator=(const WindowSet&) = delete;
+
     TForm1* Form1 = nullptr;
     TInfo* Info = nullptr;
     TForm3* Form3 = nullptr;
@@ -21,14 +31,9 @@ struct WindowSet {
     TForm5* Form5 = nullptr;
     TForm6* Form6 = nullptr;
     QList<QWidget*> creationOrder;
+
+private:
+    template <typename Window> Window* created(Window* window);
 };
-
-WindowSet& windows();
-
-// Creates the main window (its creation step runs inside), shows it, then
-// creates the five secondary windows hidden, in their fixed order.
-void createWindows();
-// Destroys them in reverse order, the main window last.
-void destroyWindows();
 
 } // namespace zendrilo

@@ -9,7 +9,7 @@
 #include "platform/timers.h"
 #include "resources/artwork.h"
 #include "resources/searchanimation.h"
-#include "settings/settingsstore.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,17 +282,14 @@ TImageButton* TForm5::button(QWidget* parent, const char* name, const QString& c
 
 void TForm5::FormCreate(const QString& trayCopy) {
     // Only the exact word counts; the box is never preset again in this run.
-    CheckBox1->setChecked(trayCopy == QLatin1String("Ja"));
+    CheckBox1->setChecked(zendrilo::startsInTray(trayCopy));
 }
 
 // The close steps, run by "OK" and the close box. Clearing the box removes
 // only the tray value, so a stored colour scheme and line width stay. A
 // refused change ends the steps here: the window stays open.
 void TForm5::FormClose() {
-    if (CheckBox1->isChecked())
-        zendrilo::WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
-    else
-        zendrilo::RemoveSetting(QStringLiteral("Tray"));
+    zendrilo::setTrayStart(CheckBox1->isChecked());
 }
 
 void TForm5::ImageButton1Click() {

@@ -5,7 +5,7 @@
 #include "platform/errorbox.h"
 #include "resources/artwork.h"
 #include "settings/gridlook.h"
-#include "settings/settingsstore.h"
+#include "settings/settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +62,7 @@ void TForm6::ImageButton1Click() {
     const QString text = Editgrid->text();
     if (const std::optional<int> width = zendrilo::lineWidthOf(text)) {
         setLineWidth_(*width);
-        zendrilo::WriteSetting(QStringLiteral("Gitter"), text);
+        zendrilo::setGridLineWidth(*width);
     }
     closeWindow();
 }

@@ -27,17 +27,20 @@ using namespace zendrilo;
 class AboutWindowTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         registerWindowFonts(); // the fonts the program draws with
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
-        createWindows();
-        main = windows().Form1;
-        info = windows().Info;
+        windowSet = std::make_unique<WindowSet>();
+        main = windowSet->Form1;
+        info = windowSet->Info;
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
-    void cleanupTestCase() { destroyWindows(); }
+    void cleanupTestCase() { windowSet.reset(); }
     void init() {
         shellCalls.clear();
         errors.clear();
@@ -46,7 +49,7 @@ private slots:
         QVERIFY(SecondaryWindow::mainWindowBlocked(main));
     }
     void cleanup() {
-        for (QWidget* window : windows().creationOrder.mid(1))
+        for (QWidget* window : windowSet->creationOrder.mid(1))
             static_cast<SecondaryWindow*>(window)->closeWindow();
         QVERIFY(errors.isEmpty());
     }
@@ -88,7 +91,7 @@ private slots:
         const ShellCall& call = shellCalls.first();
         QCOMPARE(call.owner ? call.owner->objectName() : QString(), owner);
         QCOMPARE(call.verb, QStringLiteral("open"));
-        const auto* edit = windows().Form5->findChild<QLineEdit*>(targetEdit);
+        const auto* edit = windowSet->Form5->findChild<QLineEdit*>(targetEdit);
         QVERIFY(edit);
         QCOMPARE(call.target, edit->text());
         QVERIFY(call.parameters.isNull());
@@ -97,7 +100,7 @@ private slots:
 
         QVERIFY(info->isVisible());
         QVERIFY(SecondaryWindow::mainWindowBlocked(main));
-        QVERIFY(!windows().Form5->isVisible());
+        QVERIFY(!windowSet->Form5->isVisible());
     }
 
     void linkMenuSkinned() {
@@ -113,7 +116,7 @@ private slots:
 
     void handOverToSystemInfo() {
         QTest::mouseClick(info->ImageButton1, Qt::LeftButton);
-        TForm3* systemInfo = windows().Form3;
+        TForm3* systemInfo = windowSet->Form3;
         QVERIFY(systemInfo->isVisible());
         QVERIFY(!info->isVisible());
         QVERIFY(SecondaryWindow::mainWindowBlocked(main));

@@ -71,16 +71,19 @@ QImage maskedPicture(int side, int seed) {
 class DesktopExchangeTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         setFileDialogDouble([](FileDialog&) { return false; });
-        createWindows();
-        main = windows().Form1;
+        windowSet = std::make_unique<WindowSet>();
+        main = windowSet->Form1;
         grid = main->StringGrid1;
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
-    void cleanupTestCase() { destroyWindows(); }
+    void cleanupTestCase() { windowSet.reset(); }
     void init() { errors.clear(); }
 
     // argv: the arguments after the program's name; qt: what Qt is handed
@@ -214,7 +217,7 @@ private slots:
         }
         data.setUrls(list);
         if (blocked)
-            windows().Form5->openWindow();
+            windowSet->Form5->openWindow();
 
         const int before = filledCells();
         const QPoint at = grid->mapTo(main, QPoint(30, 30));
@@ -233,7 +236,7 @@ private slots:
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(grid->text((before + i) % 5, (before + i) / 5), captions[i]);
         if (blocked)
-            windows().Form5->closeWindow();
+            windowSet->Form5->closeWindow();
     }
 
     // The two forms handed out, for files of every kind with stored images.

@@ -24,24 +24,27 @@ using namespace zendrilo;
 class FileTypeWindowTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
-        createWindows();
-        main = windows().Form1;
-        form = windows().Form4;
+        windowSet = std::make_unique<WindowSet>();
+        main = windowSet->Form1;
+        form = windowSet->Form4;
         builtIn = main->OpenDialog1.Filter;
         QCOMPARE(parseFilterText(builtIn).size(), 9);
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
-    void cleanupTestCase() { destroyWindows(); }
+    void cleanupTestCase() { windowSet.reset(); }
     void init() {
         main->OpenDialog1.Filter = builtIn;
         main->OpenDialog1.FilterIndex = 1;
         errors.clear();
     }
     void cleanup() {
-        for (QWidget* window : windows().creationOrder.mid(1))
+        for (QWidget* window : windowSet->creationOrder.mid(1))
             static_cast<SecondaryWindow*>(window)->closeWindow();
         setFileDialogDouble({});
         QVERIFY(errors.isEmpty());
@@ -192,7 +195,7 @@ private slots:
     // Reached by a hand-over, leaving it re-enables the main window and the
     // first window stays hidden.
     void addAfterHandOver() {
-        TForm5* options = windows().Form5;
+        TForm5* options = windowSet->Form5;
         options->openWindow();
         options->handOver(form);
         QVERIFY(form->isVisible());

@@ -59,6 +59,9 @@ QStringList storedValues() {
 class GridLinesTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() { useBoxDouble(); }
     void cleanupTestCase() { setErrorBoxDouble({}); }
@@ -69,7 +72,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", (folder->path() + "/.config").toLocal8Bit());
     }
     void cleanup() {
-        destroyWindows();
+        windowSet.reset();
         folder.reset();
     }
 
@@ -322,9 +325,9 @@ private:
 
     // The program as it starts, up to the end of its grid-line start step.
     void start() {
-        createWindows();
-        main = windows().Form1;
-        form6 = windows().Form6;
+        windowSet = std::make_unique<WindowSet>();
+        main = windowSet->Form1;
+        form6 = windowSet->Form6;
         QTRY_VERIFY(!main->Timer3->isActive());
     }
 

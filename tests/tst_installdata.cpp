@@ -16,6 +16,9 @@ using namespace zendrilo;
 class InstallDataTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         QVERIFY(folder.isValid());
@@ -33,10 +36,10 @@ private slots:
         registerWindowFonts();
         if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
             QSKIP("the window fonts (fonts-wine) are not installed");
-        createWindows();
+        windowSet = std::make_unique<WindowSet>();
         const QImage drawn =
-            windows().Form1->ImageButton2->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        destroyWindows();
+            windowSet->Form1->ImageButton2->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        windowSet.reset();
         const QImage picture =
             QImage(folder.filePath(QStringLiteral("hilfe/bilder/farbeinstellungen.png")))
                 .convertToFormat(QImage::Format_ARGB32);

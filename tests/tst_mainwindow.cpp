@@ -34,20 +34,23 @@ using namespace zendrilo;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         installDialogRunner();
         setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
         const QTime before = QTime::currentTime();
-        createWindows();
-        main = windows().Form1;
+        windowSet = std::make_unique<WindowSet>();
+        main = windowSet->Form1;
         // Before the clock's first tick: what showing alone wrote.
         clockAtShowing = main->Labelzeit->text();
         showingTimes = clockTextsSince(before);
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
-    void cleanupTestCase() { destroyWindows(); }
+    void cleanupTestCase() { windowSet.reset(); }
     void init() {
         chosenFile.clear();
         dialogs.clear();
@@ -55,7 +58,7 @@ private slots:
         errors.clear();
     }
     void cleanup() {
-        for (QWidget* window : windows().creationOrder.mid(1))
+        for (QWidget* window : windowSet->creationOrder.mid(1))
             static_cast<SecondaryWindow*>(window)->closeWindow();
         main->show();
         QVERIFY(!SecondaryWindow::mainWindowBlocked(main));
@@ -109,7 +112,7 @@ private slots:
         const QString what = command.section(QLatin1Char(':'), 1);
         QCOMPARE(dialogs, kind == "dialog" ? QStringList{what} : QStringList{});
         QCOMPARE(main->isVisible(), kind != "quit");
-        for (QWidget* window : windows().creationOrder.mid(1))
+        for (QWidget* window : windowSet->creationOrder.mid(1))
             QCOMPARE(window->isVisible(), kind == "window" && window->objectName() == what);
         QCOMPARE(!SecondaryWindow::mainWindowBlocked(main), kind != "window");
         if (kind == "shell") {
@@ -336,7 +339,7 @@ private slots:
     }
 
     void shortcutsDeadWhileSecondaryWindowOpen() {
-        windows().Form5->openWindow();
+        windowSet->Form5->openWindow();
         for (const char* key : {"Ctrl+O", "Ctrl+S", "F1"})
             run(QStringLiteral("key:") + key);
         QVERIFY(dialogs.isEmpty());
@@ -380,16 +383,16 @@ private slots:
     void secondaryWindowBlocksInput() {
         QFETCH(QString, input);
         QFETCH(QString, command);
-        windows().Form5->openWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(windows().Form5));
+        windowSet->Form5->openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(windowSet->Form5));
         send(input);
         QVERIFY(dialogs.isEmpty());
         QVERIFY(!main->PopupMenu2->isVisible());
         QVERIFY(!QApplication::activePopupWidget());
-        QVERIFY(windows().Form5->isVisible());
+        QVERIFY(windowSet->Form5->isVisible());
 
         // The same input works once the window is closed.
-        windows().Form5->closeWindow();
+        windowSet->Form5->closeWindow();
         send(input);
         if (command.startsWith(QLatin1String("dialog:")))
             QCOMPARE(dialogs, QStringList{command.section(QLatin1Char(':'), 1)});
@@ -445,7 +448,7 @@ private slots:
     void closingWhileSecondaryWindowOpen() {
         QFETCH(QString, how);
         QFETCH(bool, ends);
-        SecondaryWindow* options = windows().Form5;
+        SecondaryWindow* options = windowSet->Form5;
         options->openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(options));
         // Quit ends the message loop: run one to see it end.
@@ -503,7 +506,7 @@ private:
     }
 
     SecondaryWindow* secondary(const QString& name) const {
-        for (QWidget* window : windows().creationOrder.mid(1))
+        for (QWidget* window : windowSet->creationOrder.mid(1))
             if (window->objectName() == name)
                 return static_cast<SecondaryWindow*>(window);
         return nullptr;

@@ -72,6 +72,9 @@ int inkOf(QWidget* widget) {
 class OptionsWindowTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
@@ -418,21 +421,21 @@ private slots:
     // help is the main window's, and the hand-over reaches the real window.
     void wiredIntoTheWindowSet() {
         WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
-        createWindows();
-        TForm5* options = windows().Form5;
+        windowSet = std::make_unique<WindowSet>();
+        TForm5* options = windowSet->Form5;
         QVERIFY(options->CheckBox1->isChecked());
-        windows().Form1->Optionen1Click();
+        windowSet->Form1->Optionen1Click();
         options->PageControl1->setCurrentWidget(options->TabSheet3);
         QTest::mouseClick(options->ImageButton9, Qt::LeftButton);
         QCOMPARE(shellCalls.size(), 1);
-        QCOMPARE(shellCalls.first().owner, windows().Form1);
+        QCOMPARE(shellCalls.first().owner, windowSet->Form1);
         QVERIFY(options->isVisible());
         options->PageControl1->setCurrentWidget(options->TabSheet1);
         QTest::mouseClick(options->ImageButton2, Qt::LeftButton);
-        QVERIFY(windows().Form3->isVisible());
+        QVERIFY(windowSet->Form3->isVisible());
         QVERIFY(!options->isVisible());
-        QVERIFY(SecondaryWindow::mainWindowBlocked(windows().Form1));
-        destroyWindows();
+        QVERIFY(SecondaryWindow::mainWindowBlocked(windowSet->Form1));
+        windowSet.reset();
     }
 
 private:

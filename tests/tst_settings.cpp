@@ -4,6 +4,8 @@
 #include "platform/errorbox.h"
 #include "platform/registry.h"
 #include "platform/registryformat.h"
+#include "settings/gridlook.h"
+#include "settings/settings.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
@@ -432,6 +434,107 @@ private slots:
         for (const regfile::Value& value : tree->find(configPath)->values)
             names.append(value.name);
         QCOMPARE(names, left);
+    }
+
+    // The named settings write the stored words the program has always
+    // written, and switching one off removes only its own value.
+    void namedWrites_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("after"); // "name=text", in stored order
+        const QStringList words{"Weiss", "Schwarz", "Grau",  "Rot",
+                                "Gelb",  "Blau",    "Gruen", "Violett"};
+        for (int scheme = 0; scheme < words.size(); ++scheme)
+            QTest::addRow("scheme %d", scheme) << QByteArray() << QString("scheme:%1").arg(scheme)
+                                               << QStringList{"Farbe=" + words[scheme]};
+        QTest::newRow("scheme replaced")
+            << QByteArray("\"Farbe\"=\"rot\"\n") << "scheme:3" << QStringList{"Farbe=Rot"};
+        QTest::newRow("tray on") << QByteArray() << "tray:1" << QStringList{"Tray=Ja"};
+        QTest::newRow("tray off keeps the others")
+            << QByteArray("\"Farbe\"=\"Rot\"\n\"Tray\"=\"Ja\"\n\"Gitter\"=\"2\"\n") << "tray:0"
+            << QStringList{"Farbe=Rot", "Gitter=2"};
+        for (int width = 1; width <= 5; ++width)
+            QTest::addRow("width %d", width) << QByteArray() << QString("width:%1").arg(width)
+                                             << QStringList{"Gitter=" + QString::number(width)};
+        QTest::newRow("no lines keeps the others")
+            << QByteArray("\"Farbe\"=\"Rot\"\n\"Gitter\"=\"4\"\n") << "width:0"
+            << QStringList{"Farbe=Rot"};
+        QTest::newRow("no lines, nothing else stored")
+            << QByteArray("\"Gitter\"=\"4\"\n") << "width:0" << QStringList{};
+    }
+    void namedWrites() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, write);
+        QFETCH(QStringList, after);
+        QVERIFY(fixtures::writeFileBytes(registryLocation(), fileHeader + configSection + before));
+        const QString what = write.section(':', 0, 0);
+        const int number = write.section(':', 1).toInt();
+        if (what == "scheme")
+            setColourScheme(std::size_t(number));
+        else if (what == "tray")
+            setTrayStart(number != 0);
+        else
+            setGridLineWidth(number);
+        const std::optional<regfile::Key> tree = storedTree();
+        QVERIFY(tree);
+        const regfile::Key* config = tree->find(configPath);
+        QStringList stored;
+        if (config)
+            for (const regfile::Value& value : config->values)
+                stored.append(value.name + '=' + registryStringText(value.data));
+        QCOMPARE(stored, after);
+    }
+
+    // What the named reads give, and what the stored words stand for: only
+    // the exact words count, and a value of the wrong type is the store's error
+    // (the text then stays empty, as nothing stored).
+    void namedReads_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("read"); // colour, tray, width; or their errors
+        QTest::addColumn<int>("scheme");       // -1: none
+        QTest::addColumn<bool>("inTray");
+        QTest::addColumn<int>("width"); // 0: none
+        QTest::newRow("nothing stored")
+            << QByteArray() << QStringList{"", "", ""} << 0 << false << 0;
+        QTest::newRow("the program's words")
+            << QByteArray("\"Farbe\"=\"Gruen\"\n\"Tray\"=\"Ja\"\n\"Gitter\"=\"4\"")
+            << QStringList{"Gruen", "Ja", "4"} << 6 << true << 4;
+        QTest::newRow("other case")
+            << QByteArray("\"Farbe\"=\"gruen\"\n\"Tray\"=\"JA\"\n\"Gitter\"=\"4\"")
+            << QStringList{"gruen", "JA", "4"} << -1 << false << 4;
+        QTest::newRow("blanks and more digits")
+            << QByteArray("\"Farbe\"=\" Rot\"\n\"Tray\"=\"Ja \"\n\"Gitter\"=\"45\"")
+            << QStringList{" Rot", "Ja ", "45"} << -1 << false << 0;
+        QTest::newRow("width out of range")
+            << QByteArray("\"Farbe\"=\"Weiss\"\n\"Tray\"=\"Nein\"\n\"Gitter\"=\"0\"")
+            << QStringList{"Weiss", "Nein", "0"} << 0 << false << 0;
+        QTest::newRow("not strings")
+            << QByteArray("\"Farbe\"=dword:00000001\n\"Tray\"=hex:01\n\"Gitter\"=dword:00000003")
+            << QStringList{"Invalid data type for 'Farbe'", "Invalid data type for 'Tray'",
+                           "Invalid data type for 'Gitter'"}
+            << 0 << false << 0;
+    }
+    void namedReads() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, read);
+        QFETCH(int, scheme);
+        QFETCH(bool, inTray);
+        QFETCH(int, width);
+        QVERIFY(fixtures::writeFileBytes(registryLocation(),
+                                         fileHeader + configSection + lines + "\n"));
+        QStringList got;
+        QStringList texts; // a failed read leaves its text empty
+        for (QString (*reader)() : {&colourScheme, &trayStart, &gridLineWidth}) {
+            QString text;
+            const QString error = errorOf([&] { text = reader(); });
+            got.append(error.isEmpty() ? text : error);
+            texts.append(text);
+        }
+        QCOMPARE(got, read);
+        const std::optional<std::size_t> restored = schemeToRestore(texts[0]);
+        QCOMPARE(restored ? int(*restored) : -1, scheme);
+        QCOMPARE(startsInTray(texts[1]), inTray);
+        QCOMPARE(lineWidthOf(texts[2]).value_or(0), width);
     }
 
     void removalWithoutStoreWritesNothing() {

@@ -37,8 +37,8 @@ private slots:
         QCOMPARE(startFiles.size(), 3);
         QStringList errors;
         setErrorBoxDouble([&errors](const QString& text) { errors.append(text); });
-        startProgram(*qApp, startFiles);
-        TForm1* main = windows().Form1;
+        std::unique_ptr<WindowSet> windowSet = startProgram(*qApp, startFiles);
+        TForm1* main = windowSet->Form1;
         QVERIFY(QTest::qWaitForWindowExposed(main, 20000));
         const CellGrid* grid = main->StringGrid1;
         const QStringList expected{QStringLiteral("erstes.ico Icon 0"),
@@ -64,7 +64,7 @@ private slots:
                 QCOMPARE(drawn, column < 3);
         }
         QVERIFY(errors.isEmpty());
-        destroyWindows();
+        windowSet.reset();
     }
 };
 

@@ -23,12 +23,15 @@ using namespace zendrilo;
 class StartupTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         setErrorBoxDouble([this](const QString& text) { shownErrors.append(text); });
-        createWindows();
+        windowSet = std::make_unique<WindowSet>();
     }
-    void cleanupTestCase() { destroyWindows(); }
+    void cleanupTestCase() { windowSet.reset(); }
     void init() { shownErrors.clear(); }
 
     void applicationTitle_data() {
@@ -52,7 +55,7 @@ private slots:
     }
 
     void windowsCreatedInOrder() {
-        const WindowSet& set = windows();
+        const WindowSet& set = *windowSet;
         const QList<QWidget*> expected = {set.Form1, set.Info,  set.Form3,
                                           set.Form4, set.Form5, set.Form6};
         QCOMPARE(set.creationOrder, expected);
@@ -61,7 +64,7 @@ private slots:
     }
 
     void onlyMainWindowVisibleAndCentred() {
-        TForm1* main = windows().Form1;
+        TForm1* main = windowSet->Form1;
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCOMPARE(main->windowTitle(), QStringLiteral("Quorvant - Zendrilo"));
         QCOMPARE(main->centralWidget()->size(), QSize(742, 499));
@@ -73,7 +76,7 @@ private slots:
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        for (QWidget* window : windows().creationOrder.mid(1))
+        for (QWidget* window : windowSet->creationOrder.mid(1))
             QVERIFY(!window->isVisible());
     }
 
@@ -91,7 +94,7 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, caption);
         QFETCH(QSize, size);
-        QWidget* window = windows().creationOrder.at(position);
+        QWidget* window = windowSet->creationOrder.at(position);
         QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(window->size(), size);
         QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -130,9 +133,9 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, mainEnabled);
         QFETCH(QString, visible);
-        TForm1* main = windows().Form1;
-        SecondaryWindow* first = windows().Info;
-        SecondaryWindow* second = windows().Form3;
+        TForm1* main = windowSet->Form1;
+        SecondaryWindow* first = windowSet->Info;
+        SecondaryWindow* second = windowSet->Form3;
         SecondaryWindow* current = nullptr;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             switch (steps.at(i).toLatin1()) {
@@ -163,7 +166,7 @@ private slots:
     }
 
     void positionKeptOnReopening() {
-        SecondaryWindow* about = windows().Info;
+        SecondaryWindow* about = windowSet->Info;
         about->openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(about));
         const QPoint moved = about->pos() + QPoint(37, 23);
@@ -240,8 +243,8 @@ private slots:
     }
 
     void labelsHoldDesktopFolder() {
-        QCOMPARE(windows().Form1->Labeldesktop->text(), zendrilo::desktopFolder());
-        QVERIFY(!windows().Form1->Labeldesktop->isVisibleTo(windows().Form1));
+        QCOMPARE(windowSet->Form1->Labeldesktop->text(), zendrilo::desktopFolder());
+        QVERIFY(!windowSet->Form1->Labeldesktop->isVisibleTo(windowSet->Form1));
     }
 
 private:

@@ -81,6 +81,9 @@ QStringList column(const CellGrid* grid, int col) {
 class SystemInfoTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         setErrorBoxDouble([](const QString& text) { QFAIL(qPrintable(text)); });
@@ -88,7 +91,7 @@ private slots:
     }
     void init() { values = bigMachine(); }
     void cleanupTestCase() {
-        destroyWindows();
+        windowSet.reset();
         setSystemInfoDouble({});
     }
 
@@ -357,9 +360,9 @@ private slots:
     void openedAndClosed() {
         QFETCH(QString, from);
         QFETCH(bool, closeBox);
-        if (!windows().Form1)
-            createWindows();
-        const WindowSet& set = windows();
+        if (!windowSet)
+            windowSet = std::make_unique<WindowSet>();
+        const WindowSet& set = *windowSet;
         SecondaryWindow* caller = nullptr;
         if (from == "menu") {
             auto* action = set.Form1->findChild<QAction*>("Systeminfo1");

@@ -89,6 +89,9 @@ void clickItem(QMenu* menu, QAction* action) {
 class TrayTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         initialiseApplication(*qApp);
@@ -101,8 +104,7 @@ private slots:
         errors.clear();
     }
     void cleanup() {
-        if (windows().Form1)
-            destroyWindows();
+        windowSet.reset();
         setTrayIconDouble([this](const TrayCall& call) { return area.notify(call); });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     }
@@ -148,7 +150,7 @@ private slots:
         QCOMPARE(area.count(NIM_ADD), adds);
         QCOMPARE(main->isVisible(), !iconAdded);
 
-        destroyWindows();
+        windowSet.reset();
         QCOMPARE(area.calls.last().command, NIM_DELETE);
         QCOMPARE(area.calls.last().record.window, main);
         QCOMPARE(area.calls.last().record.id, 0u);
@@ -259,7 +261,7 @@ private slots:
         TForm1* main = startRun(QStringLiteral("Ja"));
         QVERIFY(main);
         main->Tray->Zendrilostarten1Click();
-        windows().Info->openWindow();
+        windowSet->Info->openWindow();
         QVERIFY(SecondaryWindow::mainWindowBlocked(main));
         QMenu* menu = main->Tray->PopupMenu6;
         area.added()->callback(TrayMouse::RightUp, QPoint(300, 200));
@@ -273,7 +275,7 @@ private slots:
     void tickingTheTrayBoxAddsNoIcon() {
         TForm1* main = startRun(QString());
         QVERIFY(main);
-        TForm5* options = windows().Form5;
+        TForm5* options = windowSet->Form5;
         options->openWindow();
         options->CheckBox1->setChecked(true);
         options->ImageButton1Click();
@@ -314,7 +316,7 @@ private slots:
         QVERIFY(!main->isVisible());
         QCOMPARE(probe.closingWork, 0);
         QCOMPARE(area.icons.size(), 1);
-        destroyWindows();
+        windowSet.reset();
         QVERIFY(area.icons.isEmpty());
     }
 
@@ -349,8 +351,8 @@ private:
     TForm1* startRun(const QString& traySetting) {
         if (!traySetting.isNull())
             WriteSetting(QStringLiteral("Tray"), traySetting);
-        createWindows();
-        TForm1* main = windows().Form1;
+        windowSet = std::make_unique<WindowSet>();
+        TForm1* main = windowSet->Form1;
         if (!QTest::qWaitFor([main] { return !main->Timer2->isActive(); }, 5000))
             return nullptr;
         return main;

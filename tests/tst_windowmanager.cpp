@@ -90,19 +90,19 @@ QString missingTool(const QString& program, const char* package) {
 class WindowManagerTest : public QObject {
     Q_OBJECT
 
+    // The windows as the program makes them, for the tests that need them.
+    std::unique_ptr<WindowSet> windowSet;
+
 private slots:
     void initTestCase() {
         ZENDRILO_NEED_STARTED(whyNoDisplay);
         ZENDRILO_NEED_STARTED(missingTool(QStringLiteral("xprop"), "x11-utils"));
         setErrorBoxDouble([](const QString&) {});
         initialiseApplication(*qApp);
-        createWindows();
-        QVERIFY(QTest::qWaitForWindowExposed(windows().Form1, 20000));
+        windowSet = std::make_unique<WindowSet>();
+        QVERIFY(QTest::qWaitForWindowExposed(windowSet->Form1, 20000));
     }
-    void cleanupTestCase() {
-        if (windows().Form1)
-            destroyWindows();
-    }
+    void cleanupTestCase() { windowSet.reset(); }
 
     // Each window sits in the middle of the screen with its frame, from
     // its first showing on.
@@ -113,10 +113,10 @@ private slots:
     }
     void centredWithFrame() {
         QFETCH(QString, window);
-        QWidget* shown = window == "Form1" ? static_cast<QWidget*>(windows().Form1)
-                                           : static_cast<QWidget*>(windows().Form5);
-        if (shown != windows().Form1)
-            windows().Form5->openWindow();
+        QWidget* shown = window == "Form1" ? static_cast<QWidget*>(windowSet->Form1)
+                                           : static_cast<QWidget*>(windowSet->Form5);
+        if (shown != windowSet->Form1)
+            windowSet->Form5->openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(shown, 20000));
         const QPoint firstShown = shown->geometry().topLeft();
         const QRect screen = shown->screen()->geometry();
@@ -137,8 +137,8 @@ private slots:
         }
         // No jump: the place it mapped at is where it stays.
         QCOMPARE(shown->geometry().topLeft(), firstShown);
-        if (shown != windows().Form1) {
-            windows().Form5->closeWindow();
+        if (shown != windowSet->Form1) {
+            windowSet->Form5->closeWindow();
             QVERIFY(QTest::qWaitFor([shown] { return released(shown); }, 10000));
         }
     }
@@ -146,10 +146,10 @@ private slots:
     // What the window manager is told, and what it then allows. The manager
     // writes its part once it has taken the window.
     void hints() {
-        SecondaryWindow* options = windows().Form5;
+        SecondaryWindow* options = windowSet->Form5;
         options->openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(options, 20000));
-        const QWindow* main = windows().Form1->windowHandle();
+        const QWindow* main = windowSet->Form1->windowHandle();
         const QWindow* dialog = options->windowHandle();
 
         QVERIFY(windowProperty(main, "WM_TRANSIENT_FOR").contains("not found"));
@@ -193,20 +193,20 @@ private slots:
     // that one.
     void closeBoxThroughWindowManager() {
         ZENDRILO_NEED_STARTED(missingTool(QStringLiteral("wmctrl"), "wmctrl"));
-        SecondaryWindow* options = windows().Form5;
+        SecondaryWindow* options = windowSet->Form5;
         options->openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(options, 20000));
         // The manager passes both requests on in the order they came, so
         // once the second has reached its window the first has been handled.
         CloseWatch watch;
         options->installEventFilter(&watch);
-        QVERIFY(askToClose(windows().Form1));
+        QVERIFY(askToClose(windowSet->Form1));
         QVERIFY(askToClose(options));
         QTRY_VERIFY_WITH_TIMEOUT(watch.seen && !options->isVisible(), 10000);
         options->removeEventFilter(&watch);
         QVERIFY2(watch.stillShown, "the request to the main window closed the secondary one");
-        QVERIFY(windows().Form1->isVisible());
-        QVERIFY(!SecondaryWindow::mainWindowBlocked(windows().Form1));
+        QVERIFY(windowSet->Form1->isVisible());
+        QVERIFY(!SecondaryWindow::mainWindowBlocked(windowSet->Form1));
     }
 };
 
