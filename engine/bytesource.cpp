@@ -21,7 +21,7 @@ ByteSource::ByteSource(QByteArray bytes)
 ByteSource::ByteSource(OpenedFile file) : file_(std::move(file)), size_(file_->size()) {}
 
 std::optional<QByteArray> ByteSource::bytes(quint64 offset, quint64 length) {
-    if (offset > size_ || length > size_ - offset)
+    if (!spanFits(offset, length, size_))
         return std::nullopt;
     if (!file_)
         return QByteArray::fromRawData(memory_.constData() + offset, qsizetype(length));
@@ -56,7 +56,7 @@ const QByteArray* ByteSource::block(quint64 index) {
 }
 
 bool ByteSource::copy(quint64 offset, quint64 length, char* out) {
-    if (offset > size_ || length > size_ - offset)
+    if (!spanFits(offset, length, size_))
         return false;
     if (!file_) {
         std::memcpy(out, memory_.constData() + offset, size_t(length));
@@ -74,30 +74,6 @@ bool ByteSource::copy(quint64 offset, quint64 length, char* out) {
         length -= n;
     }
     return true;
-}
-
-quint64 SourceReader::little(quint64 offset, int length) {
-    unsigned char bytes[8] = {};
-    if (!source_.copy(offset, quint64(length), reinterpret_cast<char*>(bytes))) {
-        ok_ = false;
-        return 0;
-    }
-    quint64 value = 0;
-    for (int i = length - 1; i >= 0; --i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-bool SourceReader::matches(quint64 offset, QByteArrayView expected) {
-    const quint64 length = quint64(expected.size());
-    if (!contains(offset, length))
-        return false;
-    QByteArray bytes(expected.size(), Qt::Uninitialized);
-    if (!source_.copy(offset, length, bytes.data())) {
-        ok_ = false;
-        return false;
-    }
-    return QByteArrayView(bytes) == expected;
 }
 
 } // namespace zendrilo

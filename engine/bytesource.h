@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/bytereader.h"
 #include "platform/filebytes.h"
 
 #include <QByteArray>
@@ -42,28 +43,8 @@ private:
     const QByteArray* last_ = nullptr;
 };
 
-// Field-by-field reading of a ByteSource, as ByteReader reads a span: a read
-// outside the source (or of bytes the file no longer holds) returns 0 and
-// marks the reader failed.
-class SourceReader {
-public:
-    explicit SourceReader(ByteSource& source) : source_(source) {}
-
-    quint64 size() const { return source_.size(); }
-    bool ok() const { return ok_; }
-    bool contains(quint64 offset, quint64 length) const {
-        return offset <= size() && length <= size() - offset;
-    }
-    quint8 u8(quint64 offset) { return quint8(little(offset, 1)); }
-    quint16 u16(quint64 offset) { return quint16(little(offset, 2)); }
-    quint32 u32(quint64 offset) { return quint32(little(offset, 4)); }
-    bool matches(quint64 offset, QByteArrayView expected);
-
-private:
-    quint64 little(quint64 offset, int length);
-
-    ByteSource& source_;
-    bool ok_ = true;
-};
+// Field-by-field reading of a ByteSource: a read of bytes the file no longer
+// holds fails like one outside it.
+using SourceReader = LittleEndianReader<ByteSource&>;
 
 } // namespace zendrilo

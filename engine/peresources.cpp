@@ -62,11 +62,11 @@ public:
         std::optional<QByteArray> table = file_.bytes(at + 16, 8 * whole);
         if (!table)
             return {};
+        ByteReader t(*table);
         std::vector<Entry> entries;
         entries.reserve(whole);
-        const auto* p = reinterpret_cast<const uchar*>(table->constData());
-        for (quint64 i = 0; i < whole; ++i, p += 8)
-            entries.push_back({little32(p), little32(p + 4)});
+        for (quint64 i = 0; i < whole; ++i)
+            entries.push_back({t.u32(8 * i), t.u32(8 * i + 4)});
         return entries;
     }
 
@@ -90,10 +90,6 @@ public:
     }
 
 private:
-    static quint32 little32(const uchar* p) {
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    }
-
     ByteSource& file_;
     quint64 root_;
     std::vector<Section> sections_;
