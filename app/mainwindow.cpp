@@ -11,10 +11,9 @@
 #include "dialogs/optionswindow.h"
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
-#include "engine/iconobject.h"
-#include "engine/iconsave.h"
 #include "icons/iconexchange.h"
 #include "icons/icongrid.h"
+#include "icons/iconobject.h"
 #include "platform/desktopfolder.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
@@ -483,7 +482,7 @@ void TForm1::Iconspeichern1Click() {
             QStringLiteral("Die gewählte Zelle enthält kein Icon. Es wurde nichts gespeichert."));
         return;
     }
-    zendrilo::saveIcon(*object, SaveDialog1.FileName);
+    object->save(SaveDialog1.FileName);
 }
 
 void TForm1::DateiTyphinzufgen1Click() {

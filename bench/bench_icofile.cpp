@@ -1,8 +1,7 @@
 // Building an icon's 16-colour file image, and saving it.
 
 #include "engine/icofile.h"
-#include "engine/iconobject.h"
-#include "engine/iconsave.h"
+#include "platform/filewrite.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -44,10 +43,10 @@ BENCHMARK(BM_BuildFileImage)->Arg(16)->Arg(32)->Arg(48)->Arg(256);
 // file system's cost of an atomic replace.
 void BM_SaveKeptImage(benchmark::State& state) {
     QTemporaryDir dir;
-    IconObject object(gradientIcon(32));
+    const QByteArray image = iconFileImage(gradientIcon(32));
     const QString path = dir.filePath("saved.ico");
     for (auto _ : state)
-        saveIcon(object, path);
+        writeFileAtomically(path, [&image] { return image; });
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SaveKeptImage)->Unit(benchmark::kMicrosecond);

@@ -4,8 +4,8 @@
 #include "cli/thumbnailcommand.h"
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
+#include "engine/icofile.h"
 #include "engine/iconcontainer.h"
-#include "engine/iconobject.h"
 #include "engine/iconpicture.h"
 #include "engine/imagebytes.h"
 #include "engine/originalicon.h"
@@ -266,9 +266,8 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
             writeFileAtomically(
                 target, [&] { return *bytes; }, Durability::Now);
         } else {
-            IconObject object(std::move(extracted.icon));
             writeFileAtomically(
-                target, [&object] { return object.fileImage(); }, Durability::Now);
+                target, [&extracted] { return iconFileImage(extracted.icon); }, Durability::Now);
         }
     } catch (const PlatformError& error) {
         return cannotWrite(console, error);
@@ -336,9 +335,8 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                 writeFileAtomically(
                     target, [&] { return *bytes; }, Durability::Deferred, Links::Replace);
             } else {
-                IconObject object(icon);
                 writeFileAtomically(
-                    target, [&object] { return object.fileImage(); }, Durability::Deferred,
+                    target, [&icon] { return iconFileImage(icon); }, Durability::Deferred,
                     Links::Replace);
             }
             written = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/iconobject.h"
+#include "icons/iconobject.h"
 
 #include <QByteArray>
 #include <QImage>

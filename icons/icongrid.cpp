@@ -1,6 +1,6 @@
 #include "icons/icongrid.h"
 
-#include "engine/iconobject.h"
+#include "icons/iconobject.h"
 #include "platform/fonts.h"
 
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include "controls/cellgrid.h"
 #include "engine/icon.h"
-#include "engine/iconobject.h"
+#include "icons/iconobject.h"
 
 #include <QString>
 

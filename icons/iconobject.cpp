@@ -1,6 +1,7 @@
-#include "engine/iconobject.h"
+#include "icons/iconobject.h"
 
 #include "engine/icofile.h"
+#include "platform/filewrite.h"
 
 const QByteArray& IconObject::fileImage() {
     // A failed build stores nothing, so a black-and-white icon fails the
@@ -8,4 +9,8 @@ const QByteArray& IconObject::fileImage() {
     if (!fileImage_)
         fileImage_ = zendrilo::iconFileImage(icon_);
     return *fileImage_;
+}
+
+void IconObject::save(const QString& path) {
+    zendrilo::writeFileAtomically(path, [this] { return fileImage(); });
 }

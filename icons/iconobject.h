@@ -3,6 +3,7 @@
 #include "engine/icon.h"
 
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 // What a filled cell of the icon grid owns: one icon and, after its first
@@ -27,6 +28,12 @@ public:
     // The 16-colour .ico file image, built on first use and kept.
     // Throws PlatformError for an icon without a colour image.
     const QByteArray& fileImage();
+
+    // Saves the file image as path. The target is checked first, then the
+    // image is built (once per object) and written in one piece through an
+    // atomic replace. Throws PlatformError: "Cannot create file <full path>",
+    // "Bitmap image is not valid" or "Stream write error".
+    void save(const QString& path);
 
 private:
     zendrilo::Icon icon_;

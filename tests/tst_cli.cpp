@@ -1,7 +1,6 @@
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
 #include "engine/iconcontainer.h"
-#include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
 
@@ -313,8 +312,7 @@ private slots:
         QVERIFY(run.err.isEmpty());
         Extracted extracted = extractIcon(qtIco, 0);
         QCOMPARE(extracted.status, ExtractStatus::Found);
-        IconObject object(extracted.icon);
-        QCOMPARE(fixtures::fileBytes(target), object.fileImage());
+        QCOMPARE(fixtures::fileBytes(target), iconFileImage(extracted.icon));
         QImageReader reader(target, "ico");
         QCOMPARE(reader.read().size(), QSize(32, 32));
 
@@ -356,10 +354,9 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"Verwaltungsprogramm.exe-0.ico", "Verwaltungsprogramm.exe-1.ico"}));
         for (int i = 0; i < 2; ++i) {
-            IconObject object(extractIcon(program, quint16(i)).icon);
             QCOMPARE(fixtures::fileBytes(
                          dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.ico").arg(i))),
-                     object.fileImage());
+                     iconFileImage(extractIcon(program, quint16(i)).icon));
         }
         const Run png = runCli({"extract", program, dir.path(), "--png"});
         QCOMPARE(png.status, 0);

@@ -7,10 +7,10 @@
 #include "controls/cellgrid.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/optionswindow.h"
-#include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
 #include "icons/iconexchange.h"
+#include "icons/iconobject.h"
 #include "platform/errorbox.h"
 
 #include <QBuffer>

@@ -1,5 +1,4 @@
 #include "engine/icofile.h"
-#include "engine/iconobject.h"
 #include "platform/error.h"
 
 #include <QBuffer>
@@ -202,26 +201,14 @@ private slots:
         Icon icon;
         icon.mask = QImage(32, 64, QImage::Format_Mono);
         icon.mask.fill(0);
-        IconObject object(icon);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
-                object.fileImage();
+                iconFileImage(icon);
                 QFAIL("a black-and-white icon gave a file image");
             } catch (const PlatformError& e) {
                 QCOMPARE(e.message(), QStringLiteral("Bitmap image is not valid"));
             }
         }
-    }
-
-    void fileImageIsBuiltOnce() {
-        IconObject object(patternIcon(32, 32));
-        const QByteArray& first = object.fileImage();
-        const char* data = first.constData();
-        QCOMPARE(first, iconFileImage(object.icon()));
-        const QByteArray& second = object.fileImage();
-        // The same kept buffer, not a new build with equal bytes.
-        QCOMPARE(&second, &first);
-        QCOMPARE(second.constData(), data);
     }
 };
 

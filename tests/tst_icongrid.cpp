@@ -1,6 +1,6 @@
 #include "controls/cellgrid.h"
-#include "engine/iconobject.h"
 #include "icons/icongrid.h"
+#include "icons/iconobject.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,8 +1,7 @@
 #include "engine/caption.h"
 #include "engine/icofile.h"
-#include "engine/iconobject.h"
-#include "engine/iconsave.h"
 #include "fixtures/testfiles.h"
+#include "icons/iconobject.h"
 #include "platform/error.h"
 #include "platform/filewrite.h"
 
@@ -48,16 +47,27 @@ class IconSaveTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void fileImageIsBuiltOnce() {
+        IconObject object(colourIcon());
+        const QByteArray& first = object.fileImage();
+        const char* data = first.constData();
+        QCOMPARE(first, iconFileImage(object.icon()));
+        const QByteArray& second = object.fileImage();
+        // The same kept buffer, not a new build with equal bytes.
+        QCOMPARE(&second, &first);
+        QCOMPARE(second.constData(), data);
+    }
+
     void savesTheFileImage() {
         QTemporaryDir dir;
         IconObject object(colourIcon());
         const QString path = dir.filePath("a.ico");
-        saveIcon(object, path);
+        object.save(path);
         QCOMPARE(fixtures::fileBytes(path), object.fileImage());
         QCOMPARE(fixtures::fileBytes(path).size(), 766);
         // Saving again, also over the first file, gives the same bytes.
-        saveIcon(object, path);
-        saveIcon(object, dir.filePath("b.ico"));
+        object.save(path);
+        object.save(dir.filePath("b.ico"));
         QCOMPARE(fixtures::fileBytes(path), object.fileImage());
         QCOMPARE(fixtures::fileBytes(dir.filePath("b.ico")), object.fileImage());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ico", "b.ico"}));
@@ -86,12 +96,12 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
         IconObject object(colourIcon());
         if (after == 0) {
-            QCOMPARE(failureOf([&] { saveIcon(object, path); }),
+            QCOMPARE(failureOf([&] { object.save(path); }),
                      QStringLiteral("Cannot create file ") + path);
             QCOMPARE(fixtures::fileBytes(path), QByteArray("old"));
             after = mode;
         } else {
-            saveIcon(object, path);
+            object.save(path);
             QCOMPARE(fixtures::fileBytes(path), object.fileImage());
         }
         struct stat st {};
@@ -109,7 +119,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(path, "old"));
         QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
         IconObject object(colourIcon());
-        saveIcon(object, path);
+        object.save(path);
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
         QCOMPARE(st.st_uid, uid_t(65534));
@@ -122,7 +132,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(dir.filePath("target.ico"), "old"));
         QVERIFY(QFile::link(dir.filePath("target.ico"), dir.filePath("link.ico")));
         IconObject object(colourIcon());
-        saveIcon(object, dir.filePath("link.ico"));
+        object.save(dir.filePath("link.ico"));
         QVERIFY(QFileInfo(dir.filePath("link.ico")).isSymLink());
         QCOMPARE(fixtures::fileBytes(dir.filePath("target.ico")), object.fileImage());
     }
@@ -153,7 +163,7 @@ private slots:
 
         IconObject object(blackAndWhite ? blackAndWhiteIcon() : colourIcon());
         const QString path = dir.filePath(name);
-        QCOMPARE(failureOf([&] { saveIcon(object, path); }),
+        QCOMPARE(failureOf([&] { object.save(path); }),
                  QStringLiteral("Cannot create file ") + path);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
         QCOMPARE(fixtures::fileBytes(dir.filePath("existing.ico")), QByteArray("old"));
@@ -165,7 +175,7 @@ private slots:
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
         IconObject object(colourIcon());
-        const QString message = failureOf([&] { saveIcon(object, "missing/x.ico"); });
+        const QString message = failureOf([&] { object.save("missing/x.ico"); });
         QVERIFY(QDir::setCurrent(previous));
         QCOMPARE(message, QStringLiteral("Cannot create file ") + dir.filePath("missing/x.ico"));
     }
@@ -176,7 +186,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(path, "old"));
         IconObject object(blackAndWhiteIcon());
         for (int attempt = 0; attempt < 2; ++attempt) {
-            QCOMPARE(failureOf([&] { saveIcon(object, path); }),
+            QCOMPARE(failureOf([&] { object.save(path); }),
                      QStringLiteral("Bitmap image is not valid"));
             QCOMPARE(fixtures::fileBytes(path), QByteArray("old"));
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -8,10 +8,10 @@
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
-#include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
 #include "icons/filetypewindow.h"
+#include "icons/iconobject.h"
 #include "platform/errorbox.h"
 #include "platform/shellopen.h"
 

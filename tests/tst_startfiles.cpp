@@ -5,10 +5,10 @@
 #include "app/startup.h"
 #include "app/windowset.h"
 #include "controls/cellgrid.h"
-#include "engine/iconobject.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/realdisplay.h"
 #include "fixtures/testfiles.h"
+#include "icons/iconobject.h"
 #include "platform/errorbox.h"
 
 #include <QApplication>
