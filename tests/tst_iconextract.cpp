@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -122,6 +123,7 @@ private slots:
     void fullBlockCacheNeverServesAFreedBlock();
     void dibPaddingIsNeitherReadNorFree();
     void iconsPastTheIndexRangeAreALimit();
+    void readerLimitStaysInTheEngine();
 };
 
 void IconExtractTest::formats_data() {
@@ -971,6 +973,34 @@ void IconExtractTest::iconsPastTheIndexRangeAreALimit() {
     ExtractionRun run{QByteArrayView(file)};
     QCOMPARE(forEachIcon(run, [](quint16, const Icon&) { return true; }), 65536);
     QCOMPARE(run.limit(), RunLimit::IndexRange);
+}
+
+// The image reader's allocation limit is process-wide. The engine's own
+// limits hold for its reads only: the file dialog, the artwork and the help
+// keep whatever the process has.
+void IconExtractTest::readerLimitStaysInTheEngine() {
+    // Qt raised its default from 128 MiB to 256 MiB in 6.5.
+    constexpr int qtDefaultMiB = QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) ? 256 : 128;
+    QCOMPARE(QImageReader::allocationLimit(), qtDefaultMiB);
+    DecodeBudget budget(quint64(1) << 30);
+    QVERIFY(decodeIconImage(png(48, 48), budget));
+    QCOMPARE(QImageReader::allocationLimit(), qtDefaultMiB);
+
+    // More than a PNG icon may take (16 MiB), well within a picture's.
+    QImage large(2100, 2100, QImage::Format_ARGB32);
+    large.fill(0xFF3366CC);
+    const QByteArray picture = png(large);
+    QVERIFY(iconFromPicture(picture, "png", budget));
+    QCOMPARE(QImageReader::allocationLimit(), qtDefaultMiB);
+
+    // A lower limit outside neither stops the engine nor is lost by it.
+    QImageReader::setAllocationLimit(8);
+    const bool decoded =
+        decodeIconImage(png(48, 48), budget) && iconFromPicture(picture, "png", budget).has_value();
+    const int after = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(qtDefaultMiB);
+    QVERIFY(decoded);
+    QCOMPARE(after, 8);
 }
 
 QTEST_MAIN(IconExtractTest)

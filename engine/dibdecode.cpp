@@ -1,0 +1,281 @@
+#include "engine/imageparts.h"
+
+#include <bit>
+
+namespace zendrilo {
+
+namespace {
+
+constexpr quint32 biRgb = 0;
+constexpr quint32 biBitfields = 3;
+
+// One colour channel of a 16- or 32-bit pixel, described by its bit mask.
+struct Channel {
+    quint32 mask = 0;
+    int shift = 0;
+    quint32 max = 0;
+
+    explicit Channel(quint32 bits) : mask(bits) {
+        if (bits) {
+            shift = std::countr_zero(bits);
+            max = bits >> shift;
+        }
+    }
+    int operator()(quint32 pixel) const {
+        return max ? int(quint64((pixel & mask) >> shift) * 255 / max) : 0;
+    }
+};
+
+// What a row unpacker needs besides the row: the colour table up to 8 bits,
+// the channel masks beyond.
+struct PixelFormat {
+    std::array<QRgb, 256> palette;
+    Channel red, green, blue, alpha;
+};
+
+// Each unpacker turns one stored XOR row into ARGB32 pixels and tells whether
+// any pixel has alpha data.
+using RowUnpacker = bool (*)(const uchar* row, QRgb* out, int width, const PixelFormat& format);
+
+bool unpack1(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        out[x] = format.palette[row[x / 8] >> (7 - x % 8) & 1];
+    return false;
+}
+
+bool unpack4(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        out[x] = format.palette[row[x / 2] >> (x % 2 ? 0 : 4) & 0x0F];
+    return false;
+}
+
+bool unpack8(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        out[x] = format.palette[row[x]];
+    return false;
+}
+
+QRgb masked(quint32 pixel, const PixelFormat& format, bool& anyAlpha) {
+    const int a = format.alpha(pixel);
+    anyAlpha = anyAlpha || a != 0;
+    return qRgba(format.red(pixel), format.green(pixel), format.blue(pixel), a);
+}
+
+bool unpack16(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+    bool anyAlpha = false;
+    for (int x = 0; x < width; ++x)
+        out[x] = masked(quint32(row[2 * x] | row[2 * x + 1] << 8), format, anyAlpha);
+    return anyAlpha;
+}
+
+bool unpack24(const uchar* row, QRgb* out, int width, const PixelFormat&) {
+    for (int x = 0; x < width; ++x)
+        out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    return false;
+}
+
+bool unpack32(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+    bool anyAlpha = false;
+    for (int x = 0; x < width; ++x) {
+        const quint32 pixel = quint32(row[4 * x]) | quint32(row[4 * x + 1]) << 8 |
+                              quint32(row[4 * x + 2]) << 16 | quint32(row[4 * x + 3]) << 24;
+        out[x] = masked(pixel, format, anyAlpha);
+    }
+    return anyAlpha;
+}
+
+// The usual 32-bit layout, bytes B, G, R, A, is ARGB32 as it stands.
+bool unpack32Argb(const uchar* row, QRgb* out, int width, const PixelFormat&) {
+    bool anyAlpha = false;
+    for (int x = 0; x < width; ++x) {
+        out[x] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+        anyAlpha = anyAlpha || row[4 * x + 3] != 0;
+    }
+    return anyAlpha;
+}
+
+RowUnpacker rowUnpacker(const DibLayout& layout) {
+    switch (layout.bits) {
+    case 1:
+        return unpack1;
+    case 4:
+        return unpack4;
+    case 8:
+        return unpack8;
+    case 16:
+        return unpack16;
+    case 24:
+        return unpack24;
+    default:
+        return layout.masks ==
+                       std::array<quint32, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}
+                   ? unpack32Argb
+                   : unpack32;
+    }
+}
+
+// Where the stored rows of a DIB lie: bottom-up, so row y of the picture is
+// stored last-but-y.
+struct DibRows {
+    const uchar* xorBits;
+    const uchar* andBits; // null when the AND mask is missing or cut short
+    const DibLayout& layout;
+
+    const uchar* xorRow(int y) const {
+        return xorBits + quint64(layout.height - 1 - y) * layout.xorStride;
+    }
+    const uchar* andRow(int y) const {
+        return andBits + quint64(layout.height - 1 - y) * layout.andStride;
+    }
+};
+
+// Black and white: the platform keeps AND rows over XOR rows in one
+// double-height mask, the XOR bit set where the pixel is white.
+std::optional<DecodedImage> blackAndWhiteImage(const DibRows& rows,
+                                               const std::array<QRgb, 256>& palette) {
+    const int w = rows.layout.width;
+    const int h = rows.layout.height;
+    DecodedImage image;
+    image.source = {w, h, 1, IconSource::Format::Dib};
+    image.mask = newMask(w, 2 * h);
+    if (image.mask.isNull())
+        return {};
+    auto white = [&](int index) { return qGray(palette[index]) >= 128; };
+    for (int y = 0; y < h; ++y) {
+        if (rows.andBits)
+            setMonoRow(image.mask, y, rows.andRow(y));
+        const uchar* row = rows.xorRow(y);
+        uchar* bits = image.mask.scanLine(h + y);
+        for (int x = 0; x < w; ++x)
+            if (white(row[x / 8] >> (7 - x % 8) & 1))
+                bits[x >> 3] |= monoBit(x);
+    }
+    return image;
+}
+
+std::optional<DecodedImage> colourImage(const DibRows& rows, const PixelFormat& format) {
+    const DibLayout& layout = rows.layout;
+    DecodedImage image;
+    image.source = {layout.width, layout.height, layout.bits, IconSource::Format::Dib};
+    image.colour = QImage(layout.width, layout.height, QImage::Format_ARGB32);
+    image.mask = newMask(layout.width, layout.height);
+    if (image.colour.isNull() || image.mask.isNull())
+        return {};
+    const RowUnpacker unpack = rowUnpacker(layout);
+    bool anyAlpha = false;
+    for (int y = 0; y < layout.height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
+        if (unpack(rows.xorRow(y), out, layout.width, format))
+            anyAlpha = true;
+        if (rows.andBits)
+            setMonoRow(image.mask, y, rows.andRow(y));
+    }
+    // An alpha channel that is zero throughout is unused (an old-style
+    // 32-bit image): the pixels are opaque and the AND mask alone decides.
+    // A used alpha channel masks every pixel it makes fully transparent, which
+    // also covers an AND mask left all zero beside it.
+    image.alpha = anyAlpha;
+    if (!anyAlpha) {
+        for (int y = 0; y < layout.height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
+            for (int x = 0; x < layout.width; ++x)
+                row[x] |= 0xFF000000;
+        }
+    }
+    reconcile(image.colour, image.mask);
+    return image;
+}
+
+} // namespace
+
+std::optional<DibLayout> dibLayout(ByteReader& r) {
+    const quint32 headerSize = r.u32(0);
+    const qint32 width = r.i32(4);
+    const qint32 doubledHeight = r.i32(8);
+    const quint16 bits = r.u16(14);
+    const quint32 compression = r.u32(16);
+    const quint32 coloursUsed = r.u32(32);
+    if (!r.ok() || headerSize < 40 || !r.contains(0, headerSize))
+        return {};
+    // The header's height counts the XOR and the AND rows; a top-down icon
+    // (negative height) does not exist.
+    if (width < 1 || width > maxDibSide || doubledHeight < 2 || doubledHeight / 2 > maxDibSide)
+        return {};
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return {};
+    const bool bitfields = compression == biBitfields;
+    if (!(compression == biRgb || (bitfields && (bits == 16 || bits == 32))))
+        return {};
+    if (coloursUsed > 256)
+        return {};
+
+    DibLayout layout;
+    layout.width = width;
+    layout.height = doubledHeight / 2;
+    layout.bits = bits;
+    if (bitfields) {
+        // The three masks follow a 40-byte header and are part of a longer one.
+        layout.masks = {r.u32(40), r.u32(44), r.u32(48), headerSize >= 56 ? r.u32(52) : 0};
+        if (!r.ok())
+            return {};
+        const quint32 rgb = layout.masks[0] | layout.masks[1] | layout.masks[2];
+        if (bits == 32 && layout.masks[3] == 0 && (rgb & 0xFF000000) == 0)
+            layout.masks[3] = 0xFF000000;
+        layout.tableOffset = std::max<quint64>(headerSize, 52);
+    } else {
+        if (bits == 16)
+            layout.masks = {0x7C00, 0x03E0, 0x001F, 0};
+        else if (bits == 32)
+            layout.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        layout.tableOffset = headerSize;
+    }
+    // Up to 8 bits the table holds the colours; beyond, an optional table of
+    // coloursUsed entries only sits in front of the pixels.
+    layout.tableEntries = bits <= 8 && coloursUsed == 0 ? (1u << bits) : coloursUsed;
+    layout.pixelOffset = layout.tableOffset + layout.tableEntries * 4;
+    layout.xorStride = (quint64(width) * bits + 31) / 32 * 4;
+    layout.andStride = (quint64(width) + 31) / 32 * 4;
+    return layout;
+}
+
+std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget) {
+    ByteReader r(data);
+    const std::optional<DibLayout> layout = dibLayout(r);
+    if (!layout)
+        return {};
+    const quint64 w = quint64(layout->width);
+    const quint64 h = quint64(layout->height);
+    const QByteArrayView xorBits = r.slice(layout->pixelOffset, layout->xorStride * h);
+    PixelFormat format{{},
+                       Channel(layout->masks[0]),
+                       Channel(layout->masks[1]),
+                       Channel(layout->masks[2]),
+                       Channel(layout->masks[3])};
+    format.palette.fill(qRgb(0, 0, 0));
+    for (quint64 i = 0; i < std::min<quint64>(layout->tableEntries, 256); ++i) {
+        const quint64 at = layout->tableOffset + i * 4;
+        format.palette[i] = qRgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
+    }
+    // The bytes read are paid for as well as the pixels made.
+    if (!r.ok() ||
+        !budget.take(decodeCost(w * h * 4 + layout->andStride * h * 2 + quint64(data.size()))))
+        return {};
+
+    // A missing or cut-short AND mask counts as absent: nothing masked.
+    const quint64 andOffset = layout->pixelOffset + layout->xorStride * h;
+    const uchar* andBits = nullptr;
+    if (r.contains(andOffset, layout->andStride * h))
+        andBits = reinterpret_cast<const uchar*>(r.slice(andOffset, layout->andStride * h).data());
+    const DibRows rows{reinterpret_cast<const uchar*>(xorBits.data()), andBits, *layout};
+
+    // A 1-bit image is black and white only when its palette is: two other
+    // colours make a colour image like any other depth.
+    const bool blackAndWhite =
+        layout->bits == 1 && std::minmax(format.palette[0], format.palette[1]) ==
+                                 std::minmax(qRgb(0, 0, 0), qRgb(255, 255, 255));
+    if (blackAndWhite)
+        return blackAndWhiteImage(rows, format.palette);
+    return colourImage(rows, format);
+}
+
+} // namespace zendrilo

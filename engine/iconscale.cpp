@@ -1,0 +1,154 @@
+#include "engine/imageparts.h"
+
+#include <QBuffer>
+#include <string_view>
+
+namespace zendrilo {
+
+namespace {
+
+// The reader's limit for a picture, in MiB.
+constexpr int pictureAllocationLimitMiB = 256;
+
+// Mask scaling: the share of transparent source pixels under each target
+// pixel decides, half or more is transparent.
+QImage scaledMask(const QImage& mask, int width, int height) {
+    const QImage grey = mask.convertToFormat(QImage::Format_Grayscale8)
+                            .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = newMask(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        uchar* bits = out.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            if (row[x] >= 128)
+                bits[x >> 3] |= monoBit(x);
+    }
+    return out;
+}
+
+QImage scaledColour(const QImage& colour, bool alpha, int width, int height) {
+    // Without alpha data the RGB under masked pixels is scaled as it is, so
+    // that the edges of the drawn part keep their colour.
+    const QImage source =
+        colour.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+QImage newMask(int width, int height) {
+    QImage mask(width, height, QImage::Format_Mono);
+    if (mask.isNull())
+        return mask;
+    mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mask.fill(0);
+    return mask;
+}
+
+void setMonoRow(QImage& image, int y, const uchar* source) {
+    const int width = image.width();
+    const int bytes = (width + 7) / 8;
+    uchar* row = image.scanLine(y);
+    std::copy(source, source + bytes, row);
+    if (width % 8)
+        row[bytes - 1] &= uchar(0xFF << (8 - width % 8));
+}
+
+void reconcile(QImage& colour, QImage& mask) {
+    const int width = colour.width();
+    for (int y = 0; y < colour.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        uchar* bits = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (bits[x >> 3] & monoBit(x))
+                row[x] &= 0x00FFFFFF;
+            else if (qAlpha(row[x]) == 0)
+                bits[x >> 3] |= monoBit(x);
+        }
+    }
+}
+
+Icon toStandardSize(const DecodedImage& image) {
+    constexpr int s = standardIconSize;
+    Icon icon;
+    icon.source = image.source;
+    if (image.colour.isNull()) {
+        const int w = image.mask.width();
+        const int h = image.mask.height() / 2;
+        if (w == s && h == s) {
+            icon.mask = image.mask;
+            return icon;
+        }
+        const QImage andRows = scaledMask(image.mask.copy(0, 0, w, h), s, s);
+        const QImage xorRows = scaledMask(image.mask.copy(0, h, w, h), s, s);
+        icon.mask = newMask(s, 2 * s);
+        for (int y = 0; y < s; ++y) {
+            setMonoRow(icon.mask, y, andRows.constScanLine(y));
+            setMonoRow(icon.mask, s + y, xorRows.constScanLine(y));
+        }
+        return icon;
+    }
+    if (image.colour.size() == QSize(s, s)) {
+        icon.colour = image.colour;
+        icon.mask = image.mask;
+    } else {
+        icon.colour = scaledColour(image.colour, image.alpha, s, s);
+        icon.mask = scaledMask(image.mask, s, s);
+    }
+    reconcile(icon.colour, icon.mask);
+    return icon;
+}
+
+std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget) {
+    QByteArray bytes = QByteArray::fromRawData(file.data(), file.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const ImageReaderLimit limit(pictureAllocationLimitMiB);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() ||
+        !budget.take(decodeCost(quint64(size.width()) * quint64(size.height()) * 4)))
+        return {};
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
+        return {};
+
+    constexpr int s = standardIconSize;
+    Icon icon;
+    icon.source.width = picture.width();
+    icon.source.height = picture.height();
+    // A palette picture counts by its palette, whether or not one entry is
+    // transparent; Qt hands every GIF over as 32-bit, but GIF has 8 at most.
+    if (std::string_view(format) == "gif")
+        icon.source.bits = 8;
+    else if (picture.depth() <= 8)
+        icon.source.bits = picture.depth();
+    else
+        icon.source.bits = picture.hasAlphaChannel() ? 32 : 24;
+    icon.source.format = IconSource::Format::Picture;
+
+    const QSize fit = picture.size().scaled(s, s, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QImage scaled =
+        scaledColour(picture, picture.hasAlphaChannel(), fit.width(), fit.height());
+    icon.colour = QImage(s, s, QImage::Format_ARGB32);
+    icon.mask = newMask(s, s);
+    if (scaled.isNull() || icon.colour.isNull() || icon.mask.isNull())
+        return {};
+    icon.colour.fill(0);
+    icon.mask.fill(1);
+    const int left = (s - fit.width()) / 2;
+    const int top = (s - fit.height()) / 2;
+    for (int y = 0; y < fit.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(icon.colour.scanLine(top + y));
+        for (int x = 0; x < fit.width(); ++x) {
+            out[left + x] = in[x];
+            icon.mask.setPixel(left + x, top + y, 0);
+        }
+    }
+    reconcile(icon.colour, icon.mask);
+    return icon;
+}
+
+} // namespace zendrilo

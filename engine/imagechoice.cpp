@@ -1,0 +1,128 @@
+#include "engine/imageparts.h"
+
+namespace zendrilo {
+
+namespace {
+
+// Each probe of a stored image costs a little, so that a file whose groups
+// all list the same images many times ends.
+constexpr quint64 probeCost = 64;
+
+} // namespace
+
+std::optional<IconSource> probeIconImage(QByteArrayView data) {
+    return probeIconImage(data, quint64(data.size()));
+}
+
+std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
+    ByteReader r(head);
+    if (r.matches(0, pngSignature)) {
+        const IconSource info = pngInfo(r);
+        if (info.width == 0)
+            return {};
+        return info;
+    }
+    const std::optional<DibLayout> layout = dibLayout(r);
+    if (!layout)
+        return {};
+    const quint64 pixels = layout->xorStride * quint64(layout->height);
+    if (!spanFits(layout->pixelOffset, pixels, size))
+        return {};
+    return IconSource{layout->width, layout->height, layout->bits, IconSource::Format::Dib};
+}
+
+quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size) {
+    ByteReader r(head);
+    if (r.matches(0, pngSignature))
+        return size;
+    const std::optional<DibLayout> layout = dibLayout(r);
+    if (!layout)
+        return size;
+    // Past the AND rows nothing is looked at, however much the entry claims.
+    const quint64 end =
+        layout->pixelOffset + (layout->xorStride + layout->andStride) * quint64(layout->height);
+    return std::min(size, end);
+}
+
+std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget) {
+    if (data.startsWith(pngSignature))
+        return decodePng(data, budget);
+    return decodeDib(data, budget);
+}
+
+// The image choice rule, as the shell picks an image for its standard size of
+// 32 x 32 on a 32-bit display. Among one icon's images whose data decode, with
+// width, height and depth taken from each image's own data (a DIB's header:
+// width, height / 2, bit count; a PNG's IHDR, depth 32), never from the
+// directory entry, which is often wrong:
+//   1. the smallest |w - 32| + |h - 32|;
+//   2. on a tie, the larger image (w x h), because scaling down looks better
+//      than scaling up;
+//   3. then the deepest;
+//   4. then the first in directory order (the caller's stable sort).
+bool preferredImage(const IconSource& a, const IconSource& b) {
+    auto distance = [](const IconSource& s) {
+        return std::abs(s.width - standardIconSize) + std::abs(s.height - standardIconSize);
+    };
+    if (distance(a) != distance(b))
+        return distance(a) < distance(b);
+    if (a.width * a.height != b.width * b.height)
+        return a.width * a.height > b.width * b.height;
+    return a.bits > b.bits;
+}
+
+std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, size_t* chosen) {
+    struct Candidate {
+        size_t image;
+        IconSource source;
+        quint64 length; // what decoding it reads
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(images.count());
+    for (size_t i = 0; i < images.count(); ++i) {
+        if (!budget.take(probeCost))
+            break;
+        const quint64 size = images.size(i);
+        const std::optional<QByteArray> head = images.read(i, std::min(size, iconImageHeadBytes));
+        if (!head)
+            continue;
+        if (const std::optional<IconSource> source = probeIconImage(*head, size))
+            candidates.push_back({i, *source, iconImageBytesNeeded(*head, size)});
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return preferredImage(a.source, b.source); });
+    // An image whose header looks right may still fail to decode (or be cut
+    // short since); the next best one then stands in.
+    for (const Candidate& candidate : candidates) {
+        const std::optional<QByteArray> data = images.read(candidate.image, candidate.length);
+        if (!data)
+            continue;
+        if (const std::optional<DecodedImage> image = decodeIconImage(*data, budget)) {
+            if (chosen)
+                *chosen = candidate.image;
+            return toStandardSize(*image);
+        }
+    }
+    return {};
+}
+
+std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images,
+                                   DecodeBudget& budget) {
+    class Views : public IconImages {
+    public:
+        explicit Views(const std::vector<QByteArrayView>& views) : views_(views) {}
+        size_t count() const override { return views_.size(); }
+        quint64 size(size_t image) const override { return quint64(views_[image].size()); }
+        std::optional<QByteArray> read(size_t image, quint64 length) override {
+            return QByteArray::fromRawData(views_[image].data(), qsizetype(length));
+        }
+
+    private:
+        const std::vector<QByteArrayView>& views_;
+    };
+    Views views(images);
+    return iconFromImages(views, budget);
+}
+
+} // namespace zendrilo
