@@ -445,7 +445,7 @@ zendrilo::OfferFolder& TForm1::offerFolder() {
 }
 
 void TForm1::startIconDrag(int column, int row) {
-    const auto* object = StringGrid1->object<IconObject>(column, row);
+    const auto* object = StringGrid1->object<zendrilo::IconObject>(column, row);
     if (!object)
         return;
     std::unique_ptr<QMimeData> data = zendrilo::iconMimeData(
@@ -463,7 +463,7 @@ void TForm1::startIconDrag(int column, int row) {
 void TForm1::copyIcon() {
     const int column = StringGrid1->currentColumn();
     const int row = StringGrid1->currentRow();
-    const auto* object = StringGrid1->object<IconObject>(column, row);
+    const auto* object = StringGrid1->object<zendrilo::IconObject>(column, row);
     if (!object)
         return;
     QGuiApplication::clipboard()->setMimeData(
@@ -475,8 +475,8 @@ void TForm1::copyIcon() {
 void TForm1::Iconspeichern1Click() {
     if (!SaveDialog1.Execute(this))
         return;
-    auto* object =
-        StringGrid1->object<IconObject>(StringGrid1->currentColumn(), StringGrid1->currentRow());
+    auto* object = StringGrid1->object<zendrilo::IconObject>(StringGrid1->currentColumn(),
+                                                             StringGrid1->currentRow());
     if (!object) {
         zendrilo::showNoticeBox(
             QStringLiteral("Die gewählte Zelle enthält kein Icon. Es wurde nichts gespeichert."));

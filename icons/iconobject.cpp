@@ -3,14 +3,18 @@
 #include "engine/icofile.h"
 #include "platform/filewrite.h"
 
+namespace zendrilo {
+
 const QByteArray& IconObject::fileImage() {
     // A failed build stores nothing, so a black-and-white icon fails the
     // same way every time.
     if (!fileImage_)
-        fileImage_ = zendrilo::iconFileImage(icon_);
+        fileImage_ = iconFileImage(icon_);
     return *fileImage_;
 }
 
 void IconObject::save(const QString& path) {
-    zendrilo::writeFileAtomically(path, [this] { return fileImage(); });
+    writeFileAtomically(path, [this] { return fileImage(); });
 }
+
+} // namespace zendrilo

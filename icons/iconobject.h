@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace zendrilo {
+
 // What a filled cell of the icon grid owns: one icon and, after its first
 // save, the bytes of its .ico file. The picture never changes, so the kept
 // bytes never go stale.
@@ -18,11 +20,10 @@ public:
         quint16 index = 0;
     };
 
-    explicit IconObject(zendrilo::Icon icon) : icon_(std::move(icon)) {}
-    IconObject(zendrilo::Icon icon, Origin origin)
-        : icon_(std::move(icon)), origin_(std::move(origin)) {}
+    explicit IconObject(Icon icon) : icon_(std::move(icon)) {}
+    IconObject(Icon icon, Origin origin) : icon_(std::move(icon)), origin_(std::move(origin)) {}
 
-    const zendrilo::Icon& icon() const { return icon_; }
+    const Icon& icon() const { return icon_; }
     const Origin& origin() const { return origin_; }
 
     // The 16-colour .ico file image, built on first use and kept.
@@ -36,7 +37,9 @@ public:
     void save(const QString& path);
 
 private:
-    zendrilo::Icon icon_;
+    Icon icon_;
     Origin origin_;
     std::optional<QByteArray> fileImage_;
 };
+
+} // namespace zendrilo

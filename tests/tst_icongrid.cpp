@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(QPoint(grid->currentColumn(), grid->currentRow()), lastCell);
         QCOMPARE(grid->text(lastCell.x(), lastCell.y()),
                  QStringLiteral("file Icon %1").arg(placed - 1));
-        const IconObject* object = grid->object<IconObject>(lastCell.x(), lastCell.y());
+        const zendrilo::IconObject* object =
+            grid->object<zendrilo::IconObject>(lastCell.x(), lastCell.y());
         QVERIFY(object);
         QCOMPARE(object->icon().colour.size(), QSize(32, 32));
         // Nothing beyond the last icon is filled.
@@ -282,7 +283,7 @@ private slots:
         grid->setObject(0, 0, std::make_unique<Probe>(&destroyed));
         grid->setObject(1, 7, std::make_unique<Probe>(&destroyed));
         QVERIFY(grid->object<Probe>(0, 0));
-        QVERIFY(!grid->object<IconObject>(0, 0));
+        QVERIFY(!grid->object<zendrilo::IconObject>(0, 0));
         grid->setObject(0, 0, std::make_unique<Probe>(&destroyed));
         QCOMPARE(destroyed, 1);
         grid->setRowCount(7);
