@@ -1,0 +1,35 @@
+# Compiles one include at a time with a target's include directories
+# (INCLUDES): each header of SEEN must compile, each of UNSEEN must not be
+# found. A leaked include root fails here.
+cmake_minimum_required(VERSION 3.25)
+file(MAKE_DIRECTORY ${WORK})
+set(flags -std=c++20 -fPIC -fsyntax-only)
+foreach(dir ${INCLUDES})
+    list(APPEND flags -I${dir})
+endforeach()
+
+function(probe header)
+    string(MAKE_C_IDENTIFIER ${header} name)
+    file(WRITE ${WORK}/${name}.cpp "#include \"${header}\"\n")
+    execute_process(COMMAND ${COMPILER} ${flags} ${WORK}/${name}.cpp
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(status ${status} PARENT_SCOPE)
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+foreach(header ${SEEN})
+    probe(${header})
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${header} should be seen but does not compile:\n${out}")
+    endif()
+endforeach()
+foreach(header ${UNSEEN})
+    probe(${header})
+    if(status EQUAL 0)
+        message(FATAL_ERROR "${header} is seen without a link to its folder")
+    endif()
+    if(NOT out MATCHES "${header}: No such file|'${header}' file not found")
+        message(FATAL_ERROR "${header} fails, but not for want of the file:\n${out}")
+    endif()
+endforeach()
+message(STATUS "seen: ${SEEN}; not seen: ${UNSEEN}")
