@@ -111,9 +111,11 @@ QMargins plannedFrameMargins(QWindow* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
-    // The manager answers within a few milliseconds; one that is stuck
-    // costs a tenth of a second, once.
-    QDeadlineTimer deadline(100);
+    // The manager answers within a few milliseconds. On a busy machine it
+    // may take much longer, and a window shown before the answer sits off
+    // centre by its frame; only a manager that is stuck costs the full
+    // second, once.
+    QDeadlineTimer deadline(1000);
     while (!deadline.hasExpired()) {
         if (const auto answer = frameExtents(c, id, extents))
             return *answer;
