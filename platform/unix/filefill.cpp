@@ -1,6 +1,7 @@
 #include "platform/filefill.h"
 
 #include "platform/error.h"
+#include "platform/unix/writeall.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,19 +40,9 @@ void fillEmptyFile(const QByteArray& path, const QByteArray& bytes) {
         ::close(fd);
         cannotCreate(path);
     }
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd, at, size_t(left));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            break;
-        at += done;
-        left -= done;
-    }
+    const bool written = writeAll(fd, bytes);
     const bool closed = ::close(fd) == 0;
-    if (left > 0 || !closed) {
+    if (!written || !closed) {
         // A cut-short picture must not pass for a thumbnail.
         [[maybe_unused]] const int ignored = ::truncate(path.constData(), 0);
         throw PlatformError(QStringLiteral("Stream write error"));

@@ -1,6 +1,7 @@
 #include "platform/filewrite.h"
 
 #include "platform/error.h"
+#include "platform/unix/writeall.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,21 +45,6 @@ QByteArray folderOf(const QByteArray& path) {
     if (slash == 0)
         return "/";
     return path.left(slash);
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd, at, size_t(left));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        at += done;
-        left -= done;
-    }
-    return true;
 }
 
 bool syncFolder(const QByteArray& folder) {
@@ -211,6 +197,21 @@ bool syncFileSystem(const QByteArray& folder) {
     const bool synced = ::syncfs(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, at, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        at += done;
+        left -= done;
+    }
+    return true;
 }
 
 } // namespace zendrilo
