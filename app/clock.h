@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/timeformat.h"
+#include "platform/desktop/timeformat.h"
 
 #include <QLocale>
 #include <QString>

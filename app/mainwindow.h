@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/filedialog.h"
+#include "platform/desktop/filedialog.h"
 #include "resources/help.h"
 
 #include <QMainWindow>

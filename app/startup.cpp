@@ -2,8 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "app/windowset.h"
-#include "platform/errorbox.h"
-#include "platform/fonts.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/fonts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // from a large settings file, and filtering a folder's names through a file
 // type typed with very many patterns.
 
-#include "platform/filedialog.h"
-#include "platform/registry.h"
+#include "platform/desktop/filedialog.h"
+#include "platform/io/registry.h"
 #include "settings/settingsstore.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Building an icon's 16-colour file image, and saving it.
 
 #include "engine/icofile.h"
-#include "platform/filewrite.h"
+#include "platform/io/filewrite.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

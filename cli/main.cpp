@@ -9,9 +9,9 @@
 #include "engine/iconpicture.h"
 #include "engine/imagebytes.h"
 #include "engine/originalicon.h"
-#include "platform/error.h"
-#include "platform/filebytes.h"
-#include "platform/filewrite.h"
+#include "platform/io/error.h"
+#include "platform/io/filebytes.h"
+#include "platform/io/filewrite.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 #include "engine/bytesource.h"
 #include "engine/extractionrun.h"
 #include "engine/thumbnail.h"
-#include "platform/error.h"
-#include "platform/filebytes.h"
-#include "platform/filefill.h"
-#include "platform/filewrite.h"
+#include "platform/io/error.h"
+#include "platform/io/filebytes.h"
+#include "platform/io/filefill.h"
+#include "platform/io/filewrite.h"
 
 #include <optional>
 #include <unistd.h>

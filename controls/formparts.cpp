@@ -1,7 +1,7 @@
 #include "controls/formparts.h"
 
 #include "controls/imagebutton.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 
 #include <QLabel>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "controls/menuskin.h"
 
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "controls/secondarywindow.h"
 
 #include "controls/windowlook.h"
-#include "platform/errorbox.h"
-#include "platform/windowmanager.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/windowmanager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

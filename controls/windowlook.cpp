@@ -1,7 +1,7 @@
 #include "controls/windowlook.h"
 
-#include "platform/fonts.h"
-#include "platform/windowmanager.h"
+#include "platform/desktop/fonts.h"
+#include "platform/desktop/windowmanager.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -5,9 +5,9 @@
 #include "controls/menuskin.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
-#include "platform/errorbox.h"
-#include "platform/fonts.h"
-#include "platform/shellopen.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/fonts.h"
+#include "platform/desktop/shellopen.h"
 #include "resources/artwork.h"
 
 #include <QCursor>

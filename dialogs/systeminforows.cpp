@@ -1,7 +1,7 @@
 #include "dialogs/systeminforows.h"
 
-#include "platform/systeminfo.h"
-#include "platform/timeformat.h"
+#include "platform/desktop/systeminfo.h"
+#include "platform/desktop/timeformat.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "controls/cellgrid.h"
 #include "controls/formparts.h"
 #include "controls/imagebutton.h"
-#include "platform/errorbox.h"
-#include "platform/timers.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/timers.h"
 #include "resources/artwork.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/bytereader.h"
-#include "platform/filebytes.h"
+#include "platform/io/filebytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

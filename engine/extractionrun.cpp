@@ -2,7 +2,7 @@
 
 #include "engine/iconcontainer.h"
 #include "engine/icondecode.h"
-#include "platform/filebytes.h"
+#include "platform/io/filebytes.h"
 
 #include <limits>
 

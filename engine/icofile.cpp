@@ -1,7 +1,7 @@
 #include "engine/icofile.h"
 
 #include "engine/palette.h"
-#include "platform/error.h"
+#include "platform/io/error.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 // The settings file: ".reg" text that a person may have edited or carried
 // over from another system. What parses must write out and read back as the
 // same text.
-#include "platform/registryformat.h"
+#include "platform/io/registryformat.h"
 
 #include <cstdint>
 #include <cstdlib>

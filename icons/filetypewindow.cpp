@@ -3,8 +3,8 @@
 #include "controls/formparts.h"
 #include "controls/imagebutton.h"
 #include "icons/filtertext.h"
-#include "platform/errorbox.h"
-#include "platform/filedialog.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/filedialog.h"
 #include "resources/artwork.h"
 
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "engine/extractionrun.h"
 #include "engine/icondecode.h"
 #include "engine/originalicon.h"
-#include "platform/error.h"
-#include "platform/filewrite.h"
+#include "platform/io/error.h"
+#include "platform/io/filewrite.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "icons/icongrid.h"
 
 #include "icons/iconobject.h"
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 
 #include <QFont>
 #include <QPainter>

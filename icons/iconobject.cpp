@@ -1,7 +1,7 @@
 #include "icons/iconobject.h"
 
 #include "engine/icofile.h"
-#include "platform/filewrite.h"
+#include "platform/io/filewrite.h"
 
 namespace zendrilo {
 

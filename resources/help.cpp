@@ -1,8 +1,8 @@
 #include "resources/help.h"
 
 #include "engine/imagebytes.h"
-#include "platform/error.h"
-#include "platform/filewrite.h"
+#include "platform/io/error.h"
+#include "platform/io/filewrite.h"
 #include "resources/artwork.h"
 
 #include <QCoreApplication>

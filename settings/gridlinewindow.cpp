@@ -2,7 +2,7 @@
 
 #include "controls/formparts.h"
 #include "controls/imagebutton.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 #include "resources/artwork.h"
 #include "settings/gridlook.h"
 #include "settings/settings.h"

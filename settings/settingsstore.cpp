@@ -1,8 +1,8 @@
 #include "settings/settingsstore.h"
 
-#include "platform/error.h"
-#include "platform/errorbox.h"
-#include "platform/registry.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/io/error.h"
+#include "platform/io/registry.h"
 
 namespace zendrilo {
 

@@ -6,9 +6,9 @@
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
-#include "platform/errorbox.h"
-#include "platform/fonts.h"
-#include "platform/shellopen.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/fonts.h"
+#include "platform/desktop/shellopen.h"
 #include "resources/artwork.h"
 
 #include <QAction>

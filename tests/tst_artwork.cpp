@@ -1,5 +1,5 @@
 #include "app/sidebuttons.h"
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
 

@@ -11,7 +11,7 @@
 #include "fixtures/testfiles.h"
 #include "icons/iconexchange.h"
 #include "icons/iconobject.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -5,8 +5,8 @@
 #include "dialogs/optionswindow.h"
 #include "fixtures/testfiles.h"
 #include "icons/filetypewindow.h"
-#include "platform/errorbox.h"
-#include "platform/filedialog.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/filedialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "controls/cellgrid.h"
 #include "controls/imagebutton.h"
 #include "fixtures/testfiles.h"
-#include "platform/errorbox.h"
-#include "platform/registry.h"
-#include "platform/registryformat.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/io/registry.h"
+#include "platform/io/registryformat.h"
 #include "settings/gridlinewindow.h"
 #include "settings/settingsstore.h"
 

@@ -1,5 +1,5 @@
 #include "engine/icofile.h"
-#include "platform/error.h"
+#include "platform/io/error.h"
 
 #include <QBuffer>
 #include <QImageReader>

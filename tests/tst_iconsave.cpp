@@ -2,8 +2,8 @@
 #include "engine/icofile.h"
 #include "fixtures/testfiles.h"
 #include "icons/iconobject.h"
-#include "platform/error.h"
-#include "platform/filewrite.h"
+#include "platform/io/error.h"
+#include "platform/io/filewrite.h"
 
 #include <QDir>
 #include <QFile>

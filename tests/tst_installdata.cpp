@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/imagebutton.h"
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 
 #include <QFontDatabase>
 #include <QImage>

@@ -12,8 +12,8 @@
 #include "fixtures/testfiles.h"
 #include "icons/filetypewindow.h"
 #include "icons/iconobject.h"
-#include "platform/errorbox.h"
-#include "platform/shellopen.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/shellopen.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 #include "controls/menuskin.h"
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -5,9 +5,9 @@
 #include "controls/secondarywindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
-#include "platform/errorbox.h"
-#include "platform/registry.h"
-#include "platform/shellopen.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/shellopen.h"
+#include "platform/io/registry.h"
 #include "settings/settingsstore.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "fixtures/testfiles.h"
-#include "platform/error.h"
-#include "platform/registry.h"
-#include "platform/registryformat.h"
+#include "platform/io/error.h"
+#include "platform/io/registry.h"
+#include "platform/io/registryformat.h"
 
 #include <QDir>
 #include <QFile>

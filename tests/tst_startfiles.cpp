@@ -9,7 +9,7 @@
 #include "fixtures/realdisplay.h"
 #include "fixtures/testfiles.h"
 #include "icons/iconobject.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 
 #include <QApplication>
 #include <QDir>

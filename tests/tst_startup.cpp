@@ -6,9 +6,9 @@
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "icons/filetypewindow.h"
-#include "platform/desktopfolder.h"
-#include "platform/error.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/desktopfolder.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/io/error.h"
 #include "settings/gridlinewindow.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminforows.h"
 #include "dialogs/systeminfowindow.h"
-#include "platform/errorbox.h"
-#include "platform/systeminfo.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/systeminfo.h"
 #include "resources/artwork.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "fixtures/realdisplay.h"
-#include "platform/errorbox.h"
-#include "platform/trayicon.h"
+#include "platform/desktop/errorbox.h"
+#include "platform/desktop/trayicon.h"
 #include "settings/settingsstore.h"
 #include "tray/traymenu.h"
 

@@ -8,7 +8,7 @@
 #include "controls/secondarywindow.h"
 #include "dialogs/optionswindow.h"
 #include "fixtures/realdisplay.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 
 #include <QApplication>
 #include <QProcess>

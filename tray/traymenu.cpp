@@ -1,7 +1,7 @@
 #include "tray/traymenu.h"
 
 #include "controls/menuskin.h"
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 
 #include <QMenu>
 #include <QWidget>

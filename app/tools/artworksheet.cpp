@@ -5,7 +5,7 @@
 //   zendrilo-artwork-sheet docs/artwork.png
 
 #include "app/sidebuttons.h"
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 #include "resources/artwork.h"
 
 #include <QApplication>

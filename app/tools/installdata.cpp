@@ -3,7 +3,7 @@
 // by the build; the install step copies its output.
 
 #include "app/sidebuttons.h"
-#include "platform/fonts.h"
+#include "platform/desktop/fonts.h"
 #include "resources/artwork.h"
 #include "resources/help.h"
 

@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "platform/io/registry.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "platform/systeminfo.h"
+#include "platform/desktop/systeminfo.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/trayicon.h"
+#include "platform/desktop/trayicon.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "platform/timeformat.h"
+#include "platform/desktop/timeformat.h"
 
 namespace zendrilo {
 

@@ -10,10 +10,10 @@
 // permission, not a regular file) makes the store unavailable: reads find
 // nothing and changes are refused, so nothing overwrites it unseen.
 
-#include "platform/error.h"
-#include "platform/filewrite.h"
-#include "platform/registry.h"
-#include "platform/registryformat.h"
+#include "platform/io/error.h"
+#include "platform/io/filewrite.h"
+#include "platform/io/registry.h"
+#include "platform/io/registryformat.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/windowmanager.h"
+#include "platform/desktop/windowmanager.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

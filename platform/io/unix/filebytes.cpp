@@ -1,4 +1,4 @@
-#include "platform/filebytes.h"
+#include "platform/io/filebytes.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "platform/filefill.h"
+#include "platform/io/filefill.h"
 
-#include "platform/error.h"
-#include "platform/unix/writeall.h"
+#include "platform/io/error.h"
+#include "platform/io/unix/writeall.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/registryformat.h"
+#include "platform/io/registryformat.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "platform/desktopfolder.h"
+#include "platform/desktop/desktopfolder.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
-#include "platform/filewrite.h"
+#include "platform/io/filewrite.h"
 
-#include "platform/error.h"
-#include "platform/unix/writeall.h"
+#include "platform/io/error.h"
+#include "platform/io/unix/writeall.h"
 
 #include <QFile>
 #include <QFileInfo>

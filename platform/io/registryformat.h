@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/io/registry.h"
 
 #include <QStringList>
 #include <optional>

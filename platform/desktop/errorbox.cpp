@@ -1,6 +1,6 @@
-#include "platform/errorbox.h"
+#include "platform/desktop/errorbox.h"
 
-#include "platform/error.h"
+#include "platform/io/error.h"
 
 #include <QApplication>
 #include <QMessageBox>

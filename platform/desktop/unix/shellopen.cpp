@@ -1,4 +1,4 @@
-#include "platform/shellopen.h"
+#include "platform/desktop/shellopen.h"
 
 #include <QDesktopServices>
 #include <QDir>
