@@ -2,6 +2,7 @@
 
 #include "controls/menuskin.h"
 #include "platform/desktop/errorbox.h"
+#include "settings/settings.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -53,7 +54,7 @@ TrayIconRecord TrayMenu::iconRecord() {
 }
 
 void TrayMenu::startStep(const QString& traySetting) {
-    if (traySetting != QLatin1String("Ja"))
+    if (!startsInTray(traySetting))
         return;
     if (!Shell_NotifyIcon(NIM_ADD, iconRecord()))
         return;
