@@ -96,7 +96,8 @@ const char* const openFilter =
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(zendrilo::SettingsStore& settings, QWidget* parent)
+    : QMainWindow(parent), settings_(settings) {
     setObjectName(QStringLiteral("Form1"));
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -342,8 +343,8 @@ void TForm1::buildMenus() {
 
 // A read that fails ends the step: what comes after it keeps the defaults.
 void TForm1::FormCreate() {
-    Labelfarbe->setText(zendrilo::colourScheme());
-    Labelreg->setText(zendrilo::trayStart());
+    Labelfarbe->setText(zendrilo::colourScheme(settings_));
+    Labelreg->setText(zendrilo::trayStart(settings_));
     Labeldesktop->setText(zendrilo::desktopFolder());
     OpenDialog1.InitialDir = Labeldesktop->text();
     SaveDialog1.InitialDir = Labeldesktop->text();
@@ -544,32 +545,32 @@ void TForm1::buildGridLookMenus() {
 }
 
 void TForm1::Wei1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 0);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 0);
 }
 void TForm1::Schwarz1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 1);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 1);
 }
 void TForm1::Grau1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 2);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 2);
 }
 void TForm1::Rot1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 3);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 3);
 }
 void TForm1::Gelb1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 4);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 4);
 }
 void TForm1::Blau1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 5);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 5);
 }
 void TForm1::Grn1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 6);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 6);
 }
 void TForm1::Violett1Click() {
-    zendrilo::chooseScheme(*StringGrid1, schemeItems, 7);
+    zendrilo::chooseScheme(settings_, *StringGrid1, schemeItems, 7);
 }
 
 zendrilo::GridLineControls TForm1::gridLineControls() const {
-    return {StringGrid1, Ja1, Nein1, Breite1, partners_.gridLineWidth};
+    return {&settings_, StringGrid1, Ja1, Nein1, Breite1, partners_.gridLineWidth};
 }
 
 void TForm1::Ja1Click() {

@@ -18,6 +18,7 @@ namespace zendrilo {
 class CellGrid;
 class OfferFolder;
 class SecondaryWindow;
+class SettingsStore;
 class TrayMenu;
 struct GridLineControls;
 
@@ -37,7 +38,8 @@ struct MainWindowPartners {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The settings are read at creation and written by the grid commands.
+    explicit TForm1(zendrilo::SettingsStore& settings, QWidget* parent = nullptr);
     ~TForm1() override;
 
     void setPartners(const zendrilo::MainWindowPartners& partners);
@@ -161,5 +163,6 @@ private:
     // Made on the first drag or copy, so a plain start writes nothing.
     std::unique_ptr<zendrilo::OfferFolder> offers;
     zendrilo::HelpDocument help;
+    zendrilo::SettingsStore& settings_;
     zendrilo::MainWindowPartners partners_;
 };

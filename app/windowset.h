@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settingsstore.h"
+
 #include <QList>
 
 class QWidget;
@@ -17,6 +19,7 @@ namespace zendrilo {
 // runs inside), shows it, then creates the five secondary windows hidden, in
 // their fixed order, and hands each window the partners it works with.
 // Destroying the set destroys them in reverse order, the main window last.
+// The set owns the run's one settings store, which outlives every window.
 class WindowSet {
 public:
     WindowSet();
@@ -24,6 +27,7 @@ public:
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
 
+    SettingsStore settings;
     TForm1* Form1 = nullptr;
     TInfo* Info = nullptr;
     TForm3* Form3 = nullptr;

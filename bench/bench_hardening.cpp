@@ -24,7 +24,8 @@ void BM_ReadSettingFromLargeFile(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i)
         text += "\n[HKEY_CURRENT_USER\\Software\\Andere\\Schluessel" + QByteArray::number(i) +
                 "]\n\"Wert\"=\"" + QByteArray(20, 'x') + "\"\n";
-    WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
+    SettingsStore store;
+    store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
     QFile file(registryLocation());
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
         state.SkipWithError("cannot write the settings file");
@@ -32,9 +33,9 @@ void BM_ReadSettingFromLargeFile(benchmark::State& state) {
     }
     file.close();
     // The first read parses the file; the reads after it find it unchanged.
-    ReadSetting(QStringLiteral("Farbe"));
+    store.ReadSetting(QStringLiteral("Farbe"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadSetting(QStringLiteral("Farbe")));
+        benchmark::DoNotOptimize(store.ReadSetting(QStringLiteral("Farbe")));
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 

@@ -113,8 +113,9 @@ void keepLooksWhenDisabled(QWidget* widget, QStyle* style) {
 
 } // namespace zendrilo
 
-TForm5::TForm5(QWidget* mainWindow, zendrilo::OptionsWiring wiring)
-    : SecondaryWindow(mainWindow, QStringLiteral("Optionen"), QSize(335, 397)),
+TForm5::TForm5(QWidget* mainWindow, zendrilo::SettingsStore& settings,
+               zendrilo::OptionsWiring wiring)
+    : SecondaryWindow(mainWindow, QStringLiteral("Optionen"), QSize(335, 397)), settings_(settings),
       wiring_(std::move(wiring)) {
     setObjectName(QStringLiteral("Form5"));
 
@@ -289,7 +290,7 @@ void TForm5::FormCreate(const QString& trayCopy) {
 // only the tray value, so a stored colour scheme and line width stay. A
 // refused change ends the steps here: the window stays open.
 void TForm5::FormClose() {
-    zendrilo::setTrayStart(CheckBox1->isChecked());
+    zendrilo::setTrayStart(settings_, CheckBox1->isChecked());
 }
 
 void TForm5::ImageButton1Click() {

@@ -14,6 +14,8 @@ class TImageButton;
 
 namespace zendrilo {
 
+class SettingsStore;
+
 class TAnimate;
 
 // What the options window needs of the other windows, handed in by whoever
@@ -35,7 +37,9 @@ struct OptionsWiring {
 class TForm5 : public zendrilo::SecondaryWindow {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* mainWindow, zendrilo::OptionsWiring wiring = {});
+    // Leaving the window stores the tray choice in settings.
+    TForm5(QWidget* mainWindow, zendrilo::SettingsStore& settings,
+           zendrilo::OptionsWiring wiring = {});
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1;         // "Standard"
@@ -86,6 +90,7 @@ private:
     void showUpdateCheckState();
     void openTarget(const QLineEdit* edit);
 
+    zendrilo::SettingsStore& settings_;
     zendrilo::OptionsWiring wiring_;
     zendrilo::UpdateCheck updateCheck_;
 };

@@ -19,11 +19,12 @@ void applyScheme(CellGrid& grid, const SchemeItems& items, std::size_t scheme) {
         items[i]->setChecked(i == scheme);
 }
 
-void chooseScheme(CellGrid& grid, const SchemeItems& items, std::size_t scheme) {
+void chooseScheme(SettingsStore& store, CellGrid& grid, const SchemeItems& items,
+                  std::size_t scheme) {
     if (items[scheme]->isChecked())
         return;
     applyScheme(grid, items, scheme);
-    setColourScheme(scheme);
+    setColourScheme(store, scheme);
 }
 
 void switchGridLinesOn(const GridLineControls& controls) {
@@ -34,7 +35,7 @@ void switchGridLinesOn(const GridLineControls& controls) {
     controls.grid->setGridLineWidth(1);
     controls.widthWindow->Editgrid->setEnabled(true);
     controls.width->setEnabled(true);
-    setGridLineWidth(1);
+    setGridLineWidth(*controls.store, 1);
 }
 
 void switchGridLinesOff(const GridLineControls& controls) {
@@ -47,7 +48,7 @@ void switchGridLinesOff(const GridLineControls& controls) {
     controls.width->setEnabled(false);
     // Only the line setting goes; the colour scheme and the tray mode the
     // user chose stay stored.
-    setGridLineWidth(0);
+    setGridLineWidth(*controls.store, 0);
 }
 
 void restoreGridLines(const GridLineControls& controls, QLabel& startCopy) {
@@ -56,7 +57,7 @@ void restoreGridLines(const GridLineControls& controls, QLabel& startCopy) {
         if (controls.off->isChecked())
             controls.width->setEnabled(false);
     });
-    startCopy.setText(gridLineWidth());
+    startCopy.setText(gridLineWidth(*controls.store));
     controls.widthWindow->Editgrid->setText(startCopy.text());
     if (lineWidthOf(startCopy.text())) {
         // The field holds the same digit: OK sets the width and writes it back.

@@ -12,6 +12,7 @@ class TForm6;
 namespace zendrilo {
 
 class CellGrid;
+class SettingsStore;
 
 using SchemeItems = std::array<QAction*, 8>;
 
@@ -19,10 +20,12 @@ using SchemeItems = std::array<QAction*, 8>;
 void applyScheme(CellGrid& grid, const SchemeItems& items, std::size_t scheme);
 // The user's choice: the scheme in effect changes nothing and writes nothing;
 // any other is applied and stored.
-void chooseScheme(CellGrid& grid, const SchemeItems& items, std::size_t scheme);
+void chooseScheme(SettingsStore& store, CellGrid& grid, const SchemeItems& items,
+                  std::size_t scheme);
 
 // What switching the grid's lines on and off touches.
 struct GridLineControls {
+    SettingsStore* store;
     CellGrid* grid;
     QAction* on;         // "&Ja"
     QAction* off;        // "&Nein"

@@ -25,8 +25,9 @@ public:
 
 } // namespace
 
-TForm6::TForm6(QWidget* mainWindow, std::function<void(int width)> setLineWidth)
-    : SecondaryWindow(mainWindow, QStringLiteral("Eingabe"), QSize(213, 137)),
+TForm6::TForm6(QWidget* mainWindow, zendrilo::SettingsStore& settings,
+               std::function<void(int width)> setLineWidth)
+    : SecondaryWindow(mainWindow, QStringLiteral("Eingabe"), QSize(213, 137)), settings_(settings),
       setLineWidth_(std::move(setLineWidth)) {
     setObjectName(QStringLiteral("Form6"));
 
@@ -62,7 +63,7 @@ void TForm6::ImageButton1Click() {
     const QString text = Editgrid->text();
     if (const std::optional<int> width = zendrilo::lineWidthOf(text)) {
         setLineWidth_(*width);
-        zendrilo::setGridLineWidth(*width);
+        zendrilo::setGridLineWidth(settings_, *width);
     }
     closeWindow();
 }

@@ -7,13 +7,18 @@
 class QLabel;
 class QLineEdit;
 class TImageButton;
+namespace zendrilo {
+class SettingsStore;
+}
 
 // The grid-line-width input window ("Eingabe").
 class TForm6 : public zendrilo::SecondaryWindow {
     Q_OBJECT
 public:
-    // setLineWidth draws the grid's lines at the width given (1 to 5).
-    TForm6(QWidget* mainWindow, std::function<void(int width)> setLineWidth);
+    // setLineWidth draws the grid's lines at the width given (1 to 5); the
+    // width is stored in settings.
+    TForm6(QWidget* mainWindow, zendrilo::SettingsStore& settings,
+           std::function<void(int width)> setLineWidth);
 
     QLabel* Label1;
     QLineEdit* Editgrid;
@@ -27,5 +32,6 @@ private:
     // Every change of the field's text, typed or set by the program.
     void EditgridChange();
 
+    zendrilo::SettingsStore& settings_;
     std::function<void(int)> setLineWidth_;
 };

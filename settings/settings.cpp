@@ -14,38 +14,38 @@ const QString trayOn = QStringLiteral("Ja");
 
 } // namespace
 
-QString colourScheme() {
-    return ReadSetting(colourKey);
+QString colourScheme(SettingsStore& store) {
+    return store.ReadSetting(colourKey);
 }
 
-void setColourScheme(std::size_t scheme) {
-    WriteSetting(colourKey, QLatin1String(gridSchemes.at(scheme).word));
+void setColourScheme(SettingsStore& store, std::size_t scheme) {
+    store.WriteSetting(colourKey, QLatin1String(gridSchemes.at(scheme).word));
 }
 
-QString trayStart() {
-    return ReadSetting(trayKey);
+QString trayStart(SettingsStore& store) {
+    return store.ReadSetting(trayKey);
 }
 
 bool startsInTray(const QString& stored) {
     return stored == trayOn;
 }
 
-void setTrayStart(bool on) {
+void setTrayStart(SettingsStore& store, bool on) {
     if (on)
-        WriteSetting(trayKey, trayOn);
+        store.WriteSetting(trayKey, trayOn);
     else
-        RemoveSetting(trayKey);
+        store.RemoveSetting(trayKey);
 }
 
-QString gridLineWidth() {
-    return ReadSetting(gridLineKey);
+QString gridLineWidth(SettingsStore& store) {
+    return store.ReadSetting(gridLineKey);
 }
 
-void setGridLineWidth(int width) {
+void setGridLineWidth(SettingsStore& store, int width) {
     if (width == 0)
-        RemoveSetting(gridLineKey);
+        store.RemoveSetting(gridLineKey);
     else
-        WriteSetting(gridLineKey, QString::number(width));
+        store.WriteSetting(gridLineKey, QString::number(width));
 }
 
 } // namespace zendrilo

@@ -9,21 +9,23 @@
 // startsInTray() say what a text stands for. Errors are the store's.
 namespace zendrilo {
 
+class SettingsStore;
+
 // "Farbe": the word of the grid's colour scheme.
-QString colourScheme();
+QString colourScheme(SettingsStore& store);
 // Stores the word of gridSchemes[scheme].
-void setColourScheme(std::size_t scheme);
+void setColourScheme(SettingsStore& store, std::size_t scheme);
 
 // "Tray": whether the program starts in the notification area.
-QString trayStart();
+QString trayStart(SettingsStore& store);
 // Only the exact word "Ja" starts in the tray.
 bool startsInTray(const QString& stored);
 // On stores "Ja"; off removes the value.
-void setTrayStart(bool on);
+void setTrayStart(SettingsStore& store, bool on);
 
 // "Gitter": the width of the grid's lines.
-QString gridLineWidth();
+QString gridLineWidth(SettingsStore& store);
 // A width from 1 to 5 is stored as its digit; 0 (no lines) removes the value.
-void setGridLineWidth(int width);
+void setGridLineWidth(SettingsStore& store, int width);
 
 } // namespace zendrilo

@@ -340,7 +340,7 @@ private:
         } else if (command == "close") {
             form6->close();
         } else if (command.startsWith("set:")) {
-            WriteSetting("Gitter", argument);
+            windowSet->settings.WriteSetting("Gitter", argument);
         } else if (command.startsWith("type:")) {
             QVERIFY(form6->isVisible());
             form6->Editgrid->selectAll();

@@ -95,7 +95,7 @@ private slots:
     void cleanup() { folder.reset(); }
 
     void colourMenu() {
-        TForm1 form;
+        TForm1 form(store);
         QCOMPARE(form.PopupMenu8->actions().size(), 1);
         QCOMPARE(form.PopupMenu8->actions().front()->text(), QStringLiteral("&Gitterfarbe"));
         QStringList captions;
@@ -134,7 +134,7 @@ private slots:
         QFETCH(QRgb, caption);
         QFETCH(QString, word);
         QVERIFY(storeValues("\"Farbe\"=\"Unbekannt\"\n"));
-        TForm1 form;
+        TForm1 form(store);
         QVERIFY(checkedSchemes(form).isEmpty());
 
         form.findChild<QAction*>(item)->trigger();
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(checkedSchemes(form), QStringList{item});
         QCOMPARE(storedValues(), QStringList{"Farbe=" + word});
 
-        RemoveSettings();
+        store.RemoveSettings();
         form.findChild<QAction*>(item)->trigger();
         QCOMPARE(checkedSchemes(form), QStringList{item});
         QCOMPARE(storedValues(), QStringList());
@@ -179,7 +179,7 @@ private slots:
             QVERIFY(storeValues(stored));
         const QByteArray before = fixtures::fileBytes(registryLocation());
 
-        TForm1 form;
+        TForm1 form(store);
         QCOMPARE(boxes, errors);
         QCOMPARE(checkedSchemes(form), checked.isEmpty() ? QStringList() : QStringList{checked});
         QRgb background = qRgb(255, 255, 255);
@@ -198,6 +198,7 @@ private slots:
 
 private:
     std::optional<QTemporaryDir> folder;
+    SettingsStore store;
     QStringList boxes;
 };
 

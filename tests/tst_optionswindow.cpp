@@ -50,9 +50,10 @@ QString storedSettings() {
     return values.join(',');
 }
 
-void store(const QString& settings) {
+void storeSettings(const QString& settings) {
+    SettingsStore store;
     for (const QString& entry : settings.split(',', Qt::SkipEmptyParts))
-        WriteSetting(entry.section('=', 0, 0), entry.section('=', 1));
+        store.WriteSetting(entry.section('=', 0, 0), entry.section('=', 1));
 }
 
 // Dark pixels of a grabbed widget: the ink of its text.
@@ -74,6 +75,8 @@ class OptionsWindowTest : public QObject {
 
     // The windows as the program makes them, for the tests that need them.
     std::unique_ptr<WindowSet> windowSet;
+    // The run's settings, for the window made on its own.
+    SettingsStore settings;
 
 private slots:
     void initTestCase() {
@@ -156,7 +159,7 @@ private slots:
         QFETCH(QString, closeBy);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        store(before);
+        storeSettings(before);
         create(QString());
         form->openWindow();
         form->CheckBox1->setChecked(checked);
@@ -201,7 +204,7 @@ private slots:
     void handOver() {
         QFETCH(QString, button);
         QFETCH(QString, target);
-        store("Farbe=Gelb");
+        storeSettings("Farbe=Gelb");
         create(QString());
         form->openWindow();
         form->PageControl1->setCurrentWidget(form->TabSheet2);
@@ -420,7 +423,7 @@ private slots:
     // In the real window set: the preset comes from the main window's copy,
     // help is the main window's, and the hand-over reaches the real window.
     void wiredIntoTheWindowSet() {
-        WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
+        storeSettings("Tray=Ja");
         windowSet = std::make_unique<WindowSet>();
         TForm5* options = windowSet->Form5;
         QVERIFY(options->CheckBox1->isChecked());
@@ -441,7 +444,8 @@ private slots:
 private:
     void create(const QString& trayCopy) {
         form = std::make_unique<TForm5>(
-            main.get(), OptionsWiring{trayCopy, systemInfo, fileType, [this] { ++helpCalls; }});
+            main.get(), settings,
+            OptionsWiring{trayCopy, systemInfo, fileType, [this] { ++helpCalls; }});
     }
     void closeWith(const QString& closeBy) {
         if (closeBy == "OK") {

@@ -119,6 +119,7 @@ int childMain(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(2);
+    SettingsStore store;
     try {
         if (mode == "hold") {
             QDir().mkpath(QFileInfo(registryLocation()).path());
@@ -131,14 +132,14 @@ int childMain(int argc, char** argv) {
         }
         if (mode == "forever") {
             for (int count = 0;; ++count) {
-                WriteSetting("Zaehler", counterText(count));
+                store.WriteSetting("Zaehler", counterText(count));
                 if (count == 0)
                     report("ready", "yes");
             }
         }
         if (mode == "many") {
             for (int i = 0; i < args.at(2).toInt(); ++i)
-                WriteSetting(args.at(1) + QString::number(i), args.at(1));
+                store.WriteSetting(args.at(1) + QString::number(i), args.at(1));
             return 0;
         }
         if (mode == "full") {
@@ -146,11 +147,11 @@ int childMain(int argc, char** argv) {
             if (corrupt)
                 fixtures::writeFileBytes(registryLocation(), "kaputt");
             else
-                WriteSetting("Farbe", "Rot");
+                store.WriteSetting("Farbe", "Rot");
             const QByteArray old = fixtures::fileBytes(registryLocation());
             if (!fillDisk(args.at(1) + "/Fueller", args.at(3).toInt()))
                 return 1;
-            report("error", errorOf([] { WriteSetting("Farbe", QString(3000, 'B')); }));
+            report("error", errorOf([&store] { store.WriteSetting("Farbe", QString(3000, 'B')); }));
             report("intact", fixtures::fileBytes(registryLocation()) == old ? "yes" : "no");
             report("files", filesInStoreFolder().join(','));
             return 0;
@@ -160,18 +161,18 @@ int childMain(int argc, char** argv) {
             if (geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
                 return 1;
-            report("read", ReadSetting("Farbe"));
-            report("error", errorOf([] { WriteSetting("Farbe", "Blau"); }));
+            report("read", store.ReadSetting("Farbe"));
+            report("error", errorOf([&store] { store.WriteSetting("Farbe", "Blau"); }));
             return 0;
         }
         if (mode == "readonly") {
             if (args.at(2) == "1")
-                WriteSetting("Farbe", "Rot");
+                store.WriteSetting("Farbe", "Rot");
             const QByteArray old = fixtures::fileBytes(registryLocation());
             if (mount(nullptr, argv[3], nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
                 return 1;
-            report("error", errorOf([] { WriteSetting("Farbe", "Blau"); }));
-            report("read", ReadSetting("Farbe"));
+            report("error", errorOf([&store] { store.WriteSetting("Farbe", "Blau"); }));
+            report("read", store.ReadSetting("Farbe"));
             report("intact", fixtures::fileBytes(registryLocation()) == old ? "yes" : "no");
             return 0;
         }
@@ -242,7 +243,7 @@ private slots:
 
     void firstReadCreatesEmptyKey() {
         QVERIFY(!QFile::exists(registryLocation()));
-        QCOMPARE(ReadSetting("Farbe"), QString());
+        QCOMPARE(store.ReadSetting("Farbe"), QString());
         const std::optional<regfile::Key> tree = storedTree();
         QVERIFY(tree);
         const regfile::Key* config = tree->find(configPath);
@@ -268,8 +269,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, written);
         for (const QString& text : written)
-            WriteSetting(name, text);
-        QCOMPARE(ReadSetting(name), written.last());
+            store.WriteSetting(name, text);
+        QCOMPARE(store.ReadSetting(name), written.last());
         // A string, its size counting the terminating NUL.
         RegistryStore store;
         const std::optional<RegValueInfo> info =
@@ -326,7 +327,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(registryLocation(),
                                          fileHeader + configSection + lines + "\n"));
         QString read;
-        QCOMPARE(errorOf([&] { read = ReadSetting(name); }), error);
+        QCOMPARE(errorOf([&] { read = store.ReadSetting(name); }), error);
         QCOMPARE(read, text);
     }
 
@@ -360,7 +361,7 @@ private slots:
         if (!lines.isEmpty())
             QVERIFY(fixtures::writeFileBytes(registryLocation(),
                                              fileHeader + configSection + lines + "\n"));
-        TForm1 form;
+        TForm1 form(store);
         QCOMPARE(shownErrors, boxes);
         QCOMPARE(form.Labelfarbe->text(), farbe);
         QCOMPARE(form.Labelreg->text(), tray);
@@ -393,7 +394,7 @@ private slots:
         const QByteArray neighbour = "[HKEY_CURRENT_USER\\Software\\Nachbar]\n\"N\"=\"1\"\n";
         QVERIFY(fixtures::writeFileBytes(registryLocation(), fileHeader + neighbour + sections));
         for (int i = 0; i < times; ++i)
-            RemoveSettings();
+            store.RemoveSettings();
         const std::optional<regfile::Key> tree = storedTree();
         QVERIFY(tree);
         QVERIFY(!tree->find(configPath));
@@ -402,7 +403,7 @@ private slots:
             QVERIFY(tree->find(makerPath)->subkey("Anderes")->value("X"));
         QVERIFY(tree->find({"HKEY_CURRENT_USER", "Software", "Nachbar"})->value("N"));
         // The next start finds every setting at its default.
-        QCOMPARE(ReadSetting("Farbe"), QString());
+        QCOMPARE(store.ReadSetting("Farbe"), QString());
         QVERIFY(storedTree()->find(configPath));
     }
 
@@ -424,7 +425,7 @@ private slots:
         QFETCH(QString, removed);
         QFETCH(QStringList, left);
         QVERIFY(fixtures::writeFileBytes(registryLocation(), fileHeader + configSection + values));
-        RemoveSetting(removed);
+        store.RemoveSetting(removed);
         const std::optional<regfile::Key> tree = storedTree();
         QVERIFY(tree);
         QCOMPARE(tree->find(makerPath) != nullptr, !left.isEmpty());
@@ -470,11 +471,11 @@ private slots:
         const QString what = write.section(':', 0, 0);
         const int number = write.section(':', 1).toInt();
         if (what == "scheme")
-            setColourScheme(std::size_t(number));
+            setColourScheme(store, std::size_t(number));
         else if (what == "tray")
-            setTrayStart(number != 0);
+            setTrayStart(store, number != 0);
         else
-            setGridLineWidth(number);
+            setGridLineWidth(store, number);
         const std::optional<regfile::Key> tree = storedTree();
         QVERIFY(tree);
         const regfile::Key* config = tree->find(configPath);
@@ -524,9 +525,9 @@ private slots:
                                          fileHeader + configSection + lines + "\n"));
         QStringList got;
         QStringList texts; // a failed read leaves its text empty
-        for (QString (*reader)() : {&colourScheme, &trayStart, &gridLineWidth}) {
+        for (QString (*reader)(SettingsStore&) : {&colourScheme, &trayStart, &gridLineWidth}) {
             QString text;
-            const QString error = errorOf([&] { text = reader(); });
+            const QString error = errorOf([&] { text = reader(store); });
             got.append(error.isEmpty() ? text : error);
             texts.append(text);
         }
@@ -538,8 +539,8 @@ private slots:
     }
 
     void removalWithoutStoreWritesNothing() {
-        RemoveSettings();
-        RemoveSettings();
+        store.RemoveSettings();
+        store.RemoveSettings();
         QVERIFY(!QFile::exists(registryLocation()));
     }
 
@@ -580,13 +581,13 @@ private slots:
         if (earlierCopy)
             QVERIFY(fixtures::writeFileBytes(firstCopy, "alt"));
         const QStringList before = filesInStoreFolder();
-        QCOMPARE(ReadSetting("Farbe"), QString());
-        QCOMPARE(ReadSetting("Tray"), QString());
-        QCOMPARE(ReadSetting("Gitter"), QString());
+        QCOMPARE(store.ReadSetting("Farbe"), QString());
+        QCOMPARE(store.ReadSetting("Tray"), QString());
+        QCOMPARE(store.ReadSetting("Gitter"), QString());
         QCOMPARE(fixtures::fileBytes(registryLocation()), bytes);
         QCOMPARE(filesInStoreFolder(), before);
 
-        WriteSetting("Farbe", "Rot");
+        store.WriteSetting("Farbe", "Rot");
         const QString copy = earlierCopy ? storeFolder() + "/registry.reg-2.bad" : firstCopy;
         QCOMPARE(fixtures::fileBytes(copy), bytes);
         if (earlierCopy)
@@ -594,8 +595,8 @@ private slots:
         QCOMPARE(shownErrors.size(), 1);
         QVERIFY2(shownErrors.first().contains(copy), qPrintable(shownErrors.first()));
         QVERIFY(storedTree());
-        QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
-        WriteSetting("Tray", "Ja");
+        QCOMPARE(store.ReadSetting("Farbe"), QString("Rot"));
+        store.WriteSetting("Tray", "Ja");
         QCOMPARE(shownErrors.size(), 1);
         QCOMPARE(filesInStoreFolder().filter(".bad").size(), earlierCopy ? 2 : 1);
     }
@@ -603,13 +604,13 @@ private slots:
     // Temporary files of writers killed before their rename go with the
     // next write; other files stay.
     void staleTemporariesAreRemoved() {
-        WriteSetting("Farbe", "Gruen");
+        store.WriteSetting("Farbe", "Gruen");
         const QStringList stale{".registry.reg.AbC123", ".registry.reg.zz9ZZ0"};
         const QStringList others{".registry.reg.toolong7", "registry.reg.Ab1234", "notiz.txt"};
         for (const QString& name : stale + others)
             QVERIFY(fixtures::writeFileBytes(storeFolder() + "/" + name, "x"));
         QVERIFY(QFile::link(storeFolder() + "/notiz.txt", storeFolder() + "/.registry.reg.Link00"));
-        WriteSetting("Farbe", "Rot");
+        store.WriteSetting("Farbe", "Rot");
         QStringList left = filesInStoreFolder();
         left.removeAll("registry.reg");
         left.removeAll("registry.reg.lock");
@@ -617,7 +618,7 @@ private slots:
         left.sort();
         expected.sort();
         QCOMPARE(left, expected);
-        QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
+        QCOMPARE(store.ReadSetting("Farbe"), QString("Rot"));
     }
 
     // Something that is not a readable file where the store lives: reads
@@ -635,16 +636,16 @@ private slots:
             QVERIFY(QDir().mkdir(registryLocation()));
         else
             QCOMPARE(mkfifo(path.constData(), 0600), 0);
-        QCOMPARE(ReadSetting("Farbe"), QString());
-        QCOMPARE(errorOf([] { WriteSetting("Farbe", "Rot"); }),
+        QCOMPARE(store.ReadSetting("Farbe"), QString());
+        QCOMPARE(errorOf([this] { store.WriteSetting("Farbe", "Rot"); }),
                  QString("Failed to set data for 'Farbe'"));
-        RemoveSettings();
+        store.RemoveSettings();
         QCOMPARE(filesInStoreFolder(), QStringList{"registry.reg"});
         QCOMPARE(QFileInfo(registryLocation()).isDir(), kind == "folder");
     }
 
     void fileWithoutReadPermission() {
-        WriteSetting("Farbe", "Rot");
+        store.WriteSetting("Farbe", "Rot");
         const QByteArray old = fixtures::fileBytes(registryLocation());
         // Everybody may enter the folders and write in the store's folder:
         // only the file's own permission, write but not read, stands in the way.
@@ -666,8 +667,8 @@ private slots:
     void killedWriterLeavesWholeFile() {
         std::optional<QTemporaryDir> memory;
         useFolderInMemory(memory);
-        WriteSetting("Farbe", "Gruen");
-        WriteSetting("Tray", "Ja");
+        store.WriteSetting("Farbe", "Gruen");
+        store.WriteSetting("Tray", "Ja");
         for (int round = 0; round < 20; ++round) {
             QProcess writer;
             writer.start(QCoreApplication::applicationFilePath(), {"--child", "forever"});
@@ -679,13 +680,13 @@ private slots:
             QVERIFY(writer.waitForFinished(60000));
             const QString when = QString("round %1, killed after %2 ms").arg(round).arg(delay);
             QVERIFY2(storedTree(), qPrintable(when));
-            QCOMPARE(ReadSetting("Farbe"), QString("Gruen"));
-            QCOMPARE(ReadSetting("Tray"), QString("Ja"));
-            QVERIFY2(isCounterText(ReadSetting("Zaehler")), qPrintable(when));
+            QCOMPARE(store.ReadSetting("Farbe"), QString("Gruen"));
+            QCOMPARE(store.ReadSetting("Tray"), QString("Ja"));
+            QVERIFY2(isCounterText(store.ReadSetting("Zaehler")), qPrintable(when));
         }
         // The next write takes over a lock the killed writer left behind.
-        WriteSetting("Farbe", "Rot");
-        QCOMPARE(ReadSetting("Farbe"), QString("Rot"));
+        store.WriteSetting("Farbe", "Rot");
+        QCOMPARE(store.ReadSetting("Farbe"), QString("Rot"));
         QVERIFY(!QFile::exists(registryLocation() + ".lock"));
     }
 
@@ -699,21 +700,21 @@ private slots:
         QVERIFY(holder.readAllStandardOutput().startsWith("ready=yes"));
         QElapsedTimer clock;
         clock.start();
-        const QString first = ReadSetting("Farbe");
+        const QString first = store.ReadSetting("Farbe");
         const qint64 firstRead = clock.elapsed();
-        const QString tray = ReadSetting("Tray");
-        const QString lines = ReadSetting("Gitter");
+        const QString tray = store.ReadSetting("Tray");
+        const QString lines = store.ReadSetting("Gitter");
         const qint64 allReads = clock.elapsed();
         QVERIFY(first.isEmpty() && tray.isEmpty() && lines.isEmpty());
         QVERIFY2(firstRead < 2500 && allReads < 3000,
                  qPrintable(QString("%1 ms, %2 ms").arg(firstRead).arg(allReads)));
         QVERIFY(!QFile::exists(registryLocation()));
-        QVERIFY_THROWS_EXCEPTION(PlatformError, WriteSetting("Farbe", "Rot"));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, store.WriteSetting("Farbe", "Rot"));
         QVERIFY(!QFile::exists(registryLocation()));
         holder.kill();
         QVERIFY(holder.waitForFinished(60000));
         // Once the lock is free, reading creates the key again as usual.
-        QVERIFY(ReadSetting("Farbe").isEmpty());
+        QVERIFY(store.ReadSetting("Farbe").isEmpty());
         QVERIFY(storedTree() && storedTree()->find(configPath));
     }
 
@@ -785,6 +786,7 @@ private:
     std::optional<QTemporaryDir> folder;
     QByteArray oldHome;
     QStringList shownErrors;
+    SettingsStore store;
 };
 
 // Started with "--child <job> …" the program is one of the fault tests'

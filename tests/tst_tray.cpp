@@ -91,6 +91,7 @@ class TrayTest : public QObject {
 
     // The windows as the program makes them, for the tests that need them.
     std::unique_ptr<WindowSet> windowSet;
+    SettingsStore store;
 
 private slots:
     void initTestCase() {
@@ -99,7 +100,7 @@ private slots:
         setTrayIconDouble([this](const TrayCall& call) { return area.notify(call); });
     }
     void init() {
-        RemoveSettings();
+        store.RemoveSettings();
         area = FakeArea{};
         errors.clear();
     }
@@ -279,7 +280,7 @@ private slots:
         options->openWindow();
         options->CheckBox1->setChecked(true);
         options->ImageButton1Click();
-        QCOMPARE(ReadSetting(QStringLiteral("Tray")), QStringLiteral("Ja"));
+        QCOMPARE(store.ReadSetting(QStringLiteral("Tray")), QStringLiteral("Ja"));
         QTest::qWait(30);
         QCOMPARE(area.count(NIM_ADD), 0);
         QVERIFY(main->isVisible());
@@ -350,7 +351,7 @@ private:
     // Creates the windows as the program does and lets the start step run.
     TForm1* startRun(const QString& traySetting) {
         if (!traySetting.isNull())
-            WriteSetting(QStringLiteral("Tray"), traySetting);
+            store.WriteSetting(QStringLiteral("Tray"), traySetting);
         windowSet = std::make_unique<WindowSet>();
         TForm1* main = windowSet->Form1;
         if (!QTest::qWaitFor([main] { return !main->Timer2->isActive(); }, 5000))
@@ -518,7 +519,7 @@ void TrayTest::realNotificationArea() {
     XDisplay x(display.name());
     QVERIFY(x.ok());
 
-    WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
+    store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
     QProcess zendrilo; // ended before the display goes
     zendrilo.setProcessEnvironment(display.environment());
     zendrilo.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
