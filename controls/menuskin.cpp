@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOptionMenuItem>
 #include <qdrawutil.h>
 
@@ -102,9 +101,9 @@ QFont MenuSkin::menuFont() {
 }
 
 MenuSkin* MenuSkin::instance() {
-    // Widgets keep only a guarded pointer to their style, so the skin may go
-    // with the application even if a menu outlives it.
-    static QPointer<MenuSkin> skin;
+    // The application owns the one skin, so nothing of it outlives the
+    // application object; widgets keep only a guarded pointer to their style.
+    auto* skin = qApp->findChild<MenuSkin*>(QString(), Qt::FindDirectChildrenOnly);
     if (!skin) {
         skin = new MenuSkin;
         skin->setParent(qApp);
