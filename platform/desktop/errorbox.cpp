@@ -2,7 +2,9 @@
 
 #include "platform/io/error.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <new>
 
@@ -28,6 +30,8 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
         return;
     }
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok);
+    // Some styles put a tick on dialog buttons; the box's OK is plain text.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
