@@ -170,6 +170,32 @@ private slots:
         QCOMPARE(fixtures::fileBytes(dir.filePath("readonly.ico")), QByteArray("old"));
     }
 
+    // A file written in pieces appears whole at commit, and not at all when
+    // the writer gives up first: the old file stays, no temporary is left.
+    void piecesAppearWholeOrNotAtAll_data() {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("committed") << true;
+        QTest::newRow("given up") << false;
+    }
+    void piecesAppearWholeOrNotAtAll() {
+        QFETCH(bool, commit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ico");
+        QVERIFY(fixtures::writeFileBytes(path, "old"));
+        {
+            AtomicFile file(QFile::encodeName(path), Durability::Now);
+            file.write("first ");
+            file.write(QByteArray(3, '\0'));
+            file.write("last");
+            QCOMPARE(fixtures::fileBytes(path), QByteArray("old"));
+            if (commit)
+                file.commit();
+        }
+        QCOMPARE(fixtures::fileBytes(path),
+                 commit ? QByteArray("first ") + QByteArray(3, '\0') + "last" : "old");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ico"});
+    }
+
     void relativePathIsReportedInFull() {
         QTemporaryDir dir;
         const QString previous = QDir::currentPath();

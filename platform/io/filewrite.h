@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace zendrilo {
 
@@ -55,6 +57,29 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes);
 // The path as the file system's bytes (names that are not UTF-8 kept).
 void writeFileAtomically(const QByteArray& nativePath, const std::function<QByteArray()>& content,
                          Durability durability, Links links = Links::Follow);
+
+// writeFileAtomically one piece at a time, for a file too large to be held
+// whole: the constructor makes the temporary file, write() appends to it and
+// commit() puts it in the target's place. Until commit() the target is left
+// as it was, and an object destroyed without commit() removes its temporary
+// file: a failure on the way, or a reason of the caller's to give up, leaves
+// nothing behind. The errors are writeFileAtomically's: the constructor and
+// commit() throw "Cannot create file", write() and commit() "Stream write
+// error".
+class AtomicFile {
+public:
+    AtomicFile(const QByteArray& nativePath, Durability durability, Links links = Links::Follow);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(QByteArrayView bytes);
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Removes temporary files that writes to this path left behind when they were
 // killed. Only for a path whose writers hold a lock while they write: any

@@ -56,19 +56,6 @@ bool syncFolder(const QByteArray& folder) {
     return synced;
 }
 
-// Removes the temporary file unless it was renamed into place.
-struct Temporary {
-    QByteArray path;
-    int fd = -1;
-    bool placed = false;
-    ~Temporary() {
-        if (fd >= 0)
-            ::close(fd);
-        if (!placed && !path.isEmpty())
-            ::unlink(path.constData());
-    }
-};
-
 // The temporary file's name without its random part: "." + the target's name
 // + ".", the name cut so that the whole stays far below the 255 bytes a name
 // may have.
@@ -83,67 +70,96 @@ constexpr int randomLength = 6; // mkostemp's XXXXXX
 
 } // namespace
 
-void writeFileAtomically(const QByteArray& requested, const std::function<QByteArray()>& content,
-                         Durability durability, Links links) {
+struct AtomicFile::State {
+    QByteArray requested;
+    QByteArray path;
+    Durability durability = Durability::Now;
+    bool exists = false;
+    struct stat old {};
+    QByteArray temporary;
+    int fd = -1;
+    bool placed = false;
+};
+
+AtomicFile::AtomicFile(const QByteArray& requested, Durability durability, Links links)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.requested = requested;
+    s.durability = durability;
     if (requested.isEmpty())
         cannotCreate(requested);
-    QByteArray path = requested;
+    s.path = requested;
     struct stat link {};
-    const bool isLink = ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    const bool isLink = ::lstat(s.path.constData(), &link) == 0 && S_ISLNK(link.st_mode);
     if (isLink && links == Links::Follow) {
         // Replace what the link points at, not the link.
         char resolved[PATH_MAX];
-        if (!::realpath(path.constData(), resolved))
+        if (!::realpath(s.path.constData(), resolved))
             cannotCreate(requested);
-        path = resolved;
+        s.path = resolved;
     }
 
     // A link that is itself replaced counts as no file: rename() puts the new
     // file in its place and never follows it, so nothing it points at is
     // looked at or changed.
-    struct stat old {};
-    const bool exists = !(isLink && links == Links::Replace) && ::stat(path.constData(), &old) == 0;
+    s.exists = !(isLink && links == Links::Replace) && ::stat(s.path.constData(), &s.old) == 0;
     // A rename would put a regular file in the place of a FIFO or a device.
     // A file its owner can't write is read-only, whoever we are: root passes
     // access() for any file, and the rename would go through.
-    if (exists && (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR) ||
-                   ::access(path.constData(), W_OK) != 0))
+    if (s.exists && (!S_ISREG(s.old.st_mode) || !(s.old.st_mode & S_IWUSR) ||
+                     ::access(s.path.constData(), W_OK) != 0))
         cannotCreate(requested);
 
-    const QByteArray folder = folderOf(path);
-    Temporary temporary;
-    temporary.path = temporaryStem(path) + QByteArray(randomLength, 'X');
-    temporary.fd = ::mkostemp(temporary.path.data(), O_CLOEXEC);
-    if (temporary.fd < 0) {
-        temporary.path.clear();
+    QByteArray temporary = temporaryStem(s.path) + QByteArray(randomLength, 'X');
+    s.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (s.fd < 0)
         cannotCreate(requested);
-    }
+    s.temporary = temporary;
+}
 
-    const QByteArray bytes = content();
-    if (!writeAll(temporary.fd, bytes))
+AtomicFile::~AtomicFile() {
+    if (state_->fd >= 0)
+        ::close(state_->fd);
+    if (!state_->placed && !state_->temporary.isEmpty())
+        ::unlink(state_->temporary.constData());
+}
+
+void AtomicFile::write(QByteArrayView bytes) {
+    if (state_->fd < 0 || !writeAll(state_->fd, bytes))
         streamWriteError();
+}
 
+void AtomicFile::commit() {
+    State& s = *state_;
+    if (s.fd < 0)
+        streamWriteError();
     const mode_t mode =
-        exists ? (old.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) : (0666 & ~currentUmask());
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        s.exists ? (s.old.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) : (0666 & ~currentUmask());
+    if (s.exists && (s.old.st_uid != ::geteuid() || s.old.st_gid != ::getegid())) {
         // Root may keep both; an owner may keep a group it belongs to.
-        if (::fchown(temporary.fd, old.st_uid, old.st_gid) != 0) {
-            [[maybe_unused]] const int ignored = ::fchown(temporary.fd, uid_t(-1), old.st_gid);
+        if (::fchown(s.fd, s.old.st_uid, s.old.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(s.fd, uid_t(-1), s.old.st_gid);
         }
     }
     // After fchown, which would clear the set-ID bits anyway.
-    if (::fchmod(temporary.fd, mode) != 0)
-        cannotCreate(requested);
-    if (durability == Durability::Now && ::fsync(temporary.fd) != 0)
+    if (::fchmod(s.fd, mode) != 0)
+        cannotCreate(s.requested);
+    if (s.durability == Durability::Now && ::fsync(s.fd) != 0)
         streamWriteError();
-    const int fd = std::exchange(temporary.fd, -1);
-    if (::close(fd) != 0)
+    if (::close(std::exchange(s.fd, -1)) != 0)
         streamWriteError();
-    if (::rename(temporary.path.constData(), path.constData()) != 0)
-        cannotCreate(requested);
-    temporary.placed = true;
-    if (durability == Durability::Now)
-        syncFolder(folder);
+    if (::rename(s.temporary.constData(), s.path.constData()) != 0)
+        cannotCreate(s.requested);
+    s.placed = true;
+    if (s.durability == Durability::Now)
+        syncFolder(folderOf(s.path));
+}
+
+void writeFileAtomically(const QByteArray& requested, const std::function<QByteArray()>& content,
+                         Durability durability, Links links) {
+    AtomicFile file(requested, durability, links);
+    file.write(content());
+    file.commit();
 }
 
 void writeFileAtomically(const QString& path, const std::function<QByteArray()>& content) {
@@ -199,7 +215,7 @@ bool syncFileSystem(const QByteArray& folder) {
     return synced;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     const char* at = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 
 namespace zendrilo {
 
 // Writes every byte to fd, going on after interrupted and partial writes.
 // False when the file takes no more.
-bool writeAll(int fd, const QByteArray& bytes);
+bool writeAll(int fd, QByteArrayView bytes);
 
 } // namespace zendrilo
