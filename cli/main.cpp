@@ -241,6 +241,27 @@ int list(Console& console, const QByteArray& file, bool json) {
     return Done;
 }
 
+// Icon index as stored, written to target as its images are read from the
+// run: an icon that lists a large image many times makes a file far larger
+// than what it is read from, and it is never held whole. False, with nothing
+// written, when its images can no longer be read. A picture has no stored
+// images; its icon is made at 32 bits, which is small.
+bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon& icon,
+                   const QByteArray& target, Durability durability, Links links) {
+    if (icon.source.format == IconSource::Format::Picture) {
+        writeFileAtomically(
+            target, [&icon] { return *originalIconFile({}, icon); }, durability, links);
+        return true;
+    }
+    if (layout.images.empty())
+        return false;
+    AtomicFile out(target, durability, links);
+    if (!writeIconFile(run, layout, [&out](QByteArrayView bytes) { out.write(bytes); }))
+        return false;
+    out.commit();
+    return true;
+}
+
 int save(Console& console, const QByteArray& file, quint16 index, const QByteArray& target,
          bool original) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
@@ -257,14 +278,16 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
         return limitReached(console, file, run, 0);
     try {
         if (original) {
-            const std::optional<QByteArray> bytes =
-                originalIconFile(originalIcon(run, index), extracted.icon);
+            const OriginalLayout layout = originalLayout(run, index);
             if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::FileCutShort)
                 return limitReached(console, file, run, 0);
-            if (!bytes)
+            if (!writeOriginal(run, layout, extracted.icon, target, Durability::Now,
+                               Links::Follow)) {
+                // Cut short while its images were copied.
+                if (run.limit() == RunLimit::FileCutShort)
+                    return limitReached(console, file, run, 0);
                 return noIcons(console, unreadableImages(file, index));
-            writeFileAtomically(
-                target, [&] { return *bytes; }, Durability::Now);
+            }
         } else {
             writeFileAtomically(
                 target, [&extracted] { return iconFileImage(extracted.icon); }, Durability::Now);
@@ -320,20 +343,18 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                 writeFileAtomically(
                     target, [&] { return pngBytes(icon); }, Durability::Deferred, Links::Replace);
             } else if (output == Output::Original) {
-                const std::optional<QByteArray> bytes =
-                    originalIconFile(originalIcon(run, index), icon);
+                const OriginalLayout layout = originalLayout(run, index);
                 if (run.limit() == RunLimit::StoredBytes)
                     return false;
                 // The file changed under the run: the others are still written.
-                if (!bytes) {
+                if (!writeOriginal(run, layout, icon, target, Durability::Deferred,
+                                   Links::Replace)) {
                     console.err << "zendrilo-cli: " << unreadableImages(file, index) << "\n"
                                 << Qt::flush;
                     status = std::max<int>(status, NoIcons);
                     ++handled;
                     return true;
                 }
-                writeFileAtomically(
-                    target, [&] { return *bytes; }, Durability::Deferred, Links::Replace);
             } else {
                 writeFileAtomically(
                     target, [&icon] { return iconFileImage(icon); }, Durability::Deferred,
@@ -484,9 +505,8 @@ void dropLibraryMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
     // Image-sized buffers go to the system and back one by one. glibc would
-    // otherwise raise this bound after the first large free, keep the
-    // stored images it hands back in its heap, and a 1 GiB icon file would
-    // cost twice that in memory.
+    // otherwise raise this bound after the first large free and keep what a
+    // large picture or image is decoded into in its heap to the end.
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     QList<QByteArray> args;

@@ -94,26 +94,32 @@ public:
         return {ExtractStatus::Found, std::move(*icon)};
     }
 
-    std::vector<StoredImage> storedImages(quint16 index) {
+    std::vector<StoredImagePlace> storedImagePlaces(quint16 index) {
         const std::optional<size_t> group = usableGroup(index);
-        std::vector<StoredImage> images;
+        std::vector<StoredImagePlace> places;
         if (!group || container_->kind == IconContainer::Kind::Picture)
-            return images;
+            return places;
         for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
             if (entry.span.size > storedBytesLeft_) {
                 limit_ = RunLimit::StoredBytes;
                 break;
             }
             storedBytesLeft_ -= entry.span.size;
-            std::optional<QByteArray> bytes = source_.bytes(entry.span.offset, entry.span.size);
-            if (!bytes)
-                continue;
-            // A view of bytes in memory must not outlive the run.
-            bytes->detach();
-            images.push_back({std::move(*bytes), entry.width, entry.height, entry.colourCount,
-                              entry.planes, entry.bitCount});
+            places.push_back({entry.span.offset, entry.span.size, entry.width, entry.height,
+                              entry.colourCount, entry.planes, entry.bitCount});
         }
-        return images;
+        return places;
+    }
+
+    std::optional<QByteArray> storedImageBytes(const StoredImagePlace& image, quint64 from,
+                                               quint64 length) {
+        if (from > image.size || length > image.size - from)
+            return std::nullopt;
+        std::optional<QByteArray> bytes = source_.bytes(image.offset + from, length);
+        // A view of bytes in memory must not outlive the run.
+        if (bytes)
+            bytes->detach();
+        return bytes;
     }
 
     std::vector<StoredImageInfo> storedImageInfo(quint16 index) {
@@ -233,7 +239,23 @@ Extracted ExtractionRun::icon(quint16 index) {
 }
 
 std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
-    return file_ ? file_->storedImages(index) : std::vector<StoredImage>{};
+    std::vector<StoredImage> images;
+    for (const StoredImagePlace& place : storedImagePlaces(index)) {
+        std::optional<QByteArray> bytes = storedImageBytes(place, 0, place.size);
+        if (bytes)
+            images.push_back({std::move(*bytes), place.width, place.height, place.colourCount,
+                              place.planes, place.bitCount});
+    }
+    return images;
+}
+
+std::vector<StoredImagePlace> ExtractionRun::storedImagePlaces(quint16 index) {
+    return file_ ? file_->storedImagePlaces(index) : std::vector<StoredImagePlace>{};
+}
+
+std::optional<QByteArray> ExtractionRun::storedImageBytes(const StoredImagePlace& image,
+                                                          quint64 from, quint64 length) {
+    return file_ ? file_->storedImageBytes(image, from, length) : std::nullopt;
 }
 
 std::vector<StoredImageInfo> ExtractionRun::storedImageInfo(quint16 index) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zendrilo {
@@ -33,6 +34,18 @@ struct StoredImage {
     quint8 width = 0;       // 0 stands for 256
     quint8 height = 0;      // 0 stands for 256
     quint8 colourCount = 0; // 0 for 256 colours or more
+    quint16 planes = 0;
+    quint16 bitCount = 0;
+};
+
+// Where one stored image lies in the file, with the fields of its directory
+// entry as StoredImage has them: the image before it is read.
+struct StoredImagePlace {
+    quint64 offset = 0;
+    quint64 size = 0;
+    quint8 width = 0;
+    quint8 height = 0;
+    quint8 colourCount = 0;
     quint16 planes = 0;
     quint16 bitCount = 0;
 };
@@ -94,6 +107,14 @@ public:
     // Past maxStoredBytesPerRun it hands out no more images, and limit()
     // says so.
     std::vector<StoredImage> storedImages(quint16 index);
+    // Where the images storedImages would hand out lie, with nothing of them
+    // read: they count against maxStoredBytesPerRun all the same, as they
+    // are there to be read.
+    std::vector<StoredImagePlace> storedImagePlaces(quint16 index);
+    // length bytes of a stored image from its byte from on; nullopt when the
+    // file no longer holds them.
+    std::optional<QByteArray> storedImageBytes(const StoredImagePlace& image, quint64 from,
+                                               quint64 length);
     // What storedImages would hand out after originalIcon's check, from the
     // images' headers alone: nothing else of them is read, and nothing
     // counts against maxStoredBytesPerRun.

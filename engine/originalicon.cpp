@@ -26,52 +26,101 @@ void append32(QByteArray& bytes, quint32 value) {
 
 } // namespace
 
-OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
-    OriginalIcon icon;
-    icon.type = run.storedType();
-    for (StoredImage& stored : run.storedImages(index)) {
+OriginalLayout originalLayout(ExtractionRun& run, quint16 index) {
+    OriginalLayout layout;
+    layout.type = run.storedType();
+    for (const StoredImagePlace& place : run.storedImagePlaces(index)) {
         // The header as the decoder sees it, so that list --json, which
         // reads headers only, lists the same images.
-        const QByteArrayView data(stored.bytes);
-        const QByteArrayView head =
-            data.first(std::min(data.size(), qsizetype(iconImageHeadBytes)));
-        if (const std::optional<IconSource> source = probeIconImage(head, quint64(data.size())))
-            icon.images.push_back({std::move(stored), *source});
+        const std::optional<QByteArray> head =
+            run.storedImageBytes(place, 0, std::min(place.size, iconImageHeadBytes));
+        if (!head)
+            continue;
+        if (const std::optional<IconSource> source = probeIconImage(*head, place.size))
+            layout.images.push_back({place, *source});
+    }
+    return layout;
+}
+
+OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
+    const OriginalLayout layout = originalLayout(run, index);
+    OriginalIcon icon;
+    icon.type = layout.type;
+    for (const PlacedImage& image : layout.images) {
+        const StoredImagePlace& place = image.place;
+        std::optional<QByteArray> bytes = run.storedImageBytes(place, 0, place.size);
+        if (!bytes)
+            continue;
+        icon.images.push_back({{std::move(*bytes), place.width, place.height, place.colourCount,
+                                place.planes, place.bitCount},
+                               image.source});
     }
     return icon;
 }
 
 namespace {
 
-// A new QByteArray sized for the whole file, holding its directory.
-QByteArray iconFileDirectory(const OriginalIcon& icon) {
-    qsizetype payload = 0;
-    for (const OriginalImage& image : icon.images)
-        payload += image.stored.bytes.size();
+// What is read of an image at a time while it is copied.
+constexpr quint64 copyChunkBytes = quint64(1) << 20;
+
+// The header and directory of an icon file whose images follow it without
+// gaps, in the order given; the places' offsets are not looked at.
+QByteArray iconDirectory(quint16 type, const std::vector<StoredImagePlace>& images,
+                         qsizetype reserve = 0) {
     const qsizetype directorySize =
-        directoryHeaderSize + directoryEntrySize * qsizetype(icon.images.size());
+        directoryHeaderSize + directoryEntrySize * qsizetype(images.size());
     QByteArray bytes;
-    bytes.reserve(directorySize + payload);
+    bytes.reserve(directorySize + reserve);
     append16(bytes, 0);
-    append16(bytes, icon.type);
-    append16(bytes, quint16(icon.images.size()));
+    append16(bytes, type);
+    append16(bytes, quint16(images.size()));
     quint64 offset = quint64(directorySize);
-    for (const OriginalImage& image : icon.images) {
-        const StoredImage& entry = image.stored;
+    for (const StoredImagePlace& entry : images) {
         bytes.append(char(entry.width));
         bytes.append(char(entry.height));
         bytes.append(char(entry.colourCount));
         bytes.append('\0'); // reserved
         append16(bytes, entry.planes);
         append16(bytes, entry.bitCount);
-        append32(bytes, quint32(entry.bytes.size()));
+        append32(bytes, quint32(entry.size));
         append32(bytes, quint32(offset));
-        offset += quint64(entry.bytes.size());
+        offset += entry.size;
     }
     return bytes;
 }
 
+// A new QByteArray sized for the whole file, holding its directory.
+QByteArray iconFileDirectory(const OriginalIcon& icon) {
+    std::vector<StoredImagePlace> entries;
+    qsizetype payload = 0;
+    for (const OriginalImage& image : icon.images) {
+        const StoredImage& stored = image.stored;
+        entries.push_back({0, quint64(stored.bytes.size()), stored.width, stored.height,
+                           stored.colourCount, stored.planes, stored.bitCount});
+        payload += stored.bytes.size();
+    }
+    return iconDirectory(icon.type, entries, payload);
+}
+
 } // namespace
+
+bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
+                   const std::function<void(QByteArrayView)>& write) {
+    std::vector<StoredImagePlace> places;
+    for (const PlacedImage& image : layout.images)
+        places.push_back(image.place);
+    write(iconDirectory(layout.type, places));
+    for (const StoredImagePlace& place : places) {
+        for (quint64 from = 0; from < place.size; from += copyChunkBytes) {
+            const std::optional<QByteArray> chunk =
+                run.storedImageBytes(place, from, std::min(copyChunkBytes, place.size - from));
+            if (!chunk)
+                return false;
+            write(*chunk);
+        }
+    }
+    return true;
+}
 
 QByteArray iconFileFromImages(const OriginalIcon& icon) {
     QByteArray bytes = iconFileDirectory(icon);

@@ -4,6 +4,8 @@
 #include "engine/icon.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,29 @@ struct OriginalIcon {
 // or PNG whose header is sound and within the size caps. Others are left
 // out, as a bad entry is everywhere else.
 OriginalIcon originalIcon(ExtractionRun& run, quint16 index);
+
+// One stored image of an icon in the file, checked from its header alone.
+struct PlacedImage {
+    StoredImagePlace place;
+    IconSource source;
+};
+
+// Where originalIcon's images lie, found with only their headers read: what
+// writeIconFile copies. Like storedImagePlaces it counts against the run's
+// cap on stored bytes.
+struct OriginalLayout {
+    quint16 type = 1;
+    std::vector<PlacedImage> images;
+};
+OriginalLayout originalLayout(ExtractionRun& run, quint16 index);
+
+// The icon file iconFileFromImages makes of these images, handed to write
+// in pieces as the images are read from the run: the directory, then each
+// image in chunks of a bounded size, so that the file is never held whole.
+// False when an image can no longer be read in full; the pieces handed over
+// are then no icon file. What write throws passes through.
+bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
+                   const std::function<void(QByteArrayView)>& write);
 
 // An icon file holding these images byte for byte, in their order: each
 // directory entry takes the image's stored fields, with its size and offset

@@ -81,6 +81,30 @@ QByteArray monoIconFile() {
     return fixtures::iconFile({fixtures::dib(colour, mask, 1)});
 }
 
+// What ends each image of sparseIconFile.
+const QByteArray sparseMark("ENDE");
+
+// An icon file of count entries that all list one image of imageSize bytes:
+// a 32 x 32 DIB, padding that takes no room on the disk, and sparseMark.
+// Small on disk, however much its icon stores. Returns its directory.
+QByteArray writeSparseIconFile(const QString& path, int count, qint64 imageSize) {
+    const QByteArray head = fixtures::dib(32, 32, 32);
+    const qsizetype directorySize = 6 + 16 * count;
+    QByteArray directory = fixtures::iconFile(QList<QByteArray>(count, head)).left(directorySize);
+    for (int i = 0; i < count; ++i) {
+        fixtures::put32(directory, 6 + 16 * i + 8, quint32(imageSize));
+        fixtures::put32(directory, 6 + 16 * i + 12, quint32(directorySize));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(directory + head) != directorySize + head.size() ||
+        !file.resize(directorySize + imageSize) ||
+        !file.seek(directorySize + imageSize - sparseMark.size()) ||
+        file.write(sparseMark) != sparseMark.size())
+        return {};
+    return directory;
+}
+
 } // namespace
 
 class CliTest : public QObject {
@@ -491,6 +515,66 @@ private slots:
         QCOMPARE(images.first()["width"].toInt(), 256);
     }
 
+    // One image listed many times makes an icon file far larger than its
+    // source; it is written as the images are read.
+    void saveOriginalLargerThanItsSource() {
+        const int count = 4;
+        const qint64 imageSize = qint64(48) << 20;
+        const QString path = input("one-image-many-times.ico");
+        QByteArray directory = writeSparseIconFile(path, count, imageSize);
+        QVERIFY(!directory.isEmpty());
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.ico");
+        const Run run = runCli({"save", path, "0", target, "--original"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+
+        // The images follow the directory one after the other.
+        const qint64 start = directory.size();
+        for (int i = 0; i < count; ++i)
+            fixtures::put32(directory, 6 + 16 * i + 12, quint32(start + i * imageSize));
+        QFile out(target);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.size(), start + count * imageSize);
+        QCOMPARE(out.read(start), directory);
+        const QByteArray head = fixtures::dib(32, 32, 32);
+        for (int i = 0; i < count; ++i) {
+            const qint64 at = start + i * imageSize;
+            QVERIFY(out.seek(at));
+            QCOMPARE(out.read(head.size()), head);
+            QVERIFY(out.seek(at + imageSize / 2));
+            QCOMPARE(out.read(4), QByteArray(4, '\0'));
+            QVERIFY(out.seek(at + imageSize - sparseMark.size()));
+            QCOMPARE(out.read(sparseMark.size()), sparseMark);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ico"});
+    }
+
+    // The first icon alone lists more stored bytes than a run hands out:
+    // said, and nothing written.
+    void storedBytesCap_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("extract") << QStringList{"extract", "@in", "@dir", "--original"};
+        QTest::newRow("save") << QStringList{"save", "@in", "0", "@dir/out.ico", "--original"};
+    }
+    void storedBytesCap() {
+        QFETCH(QStringList, command);
+        const qint64 imageSize = qint64(100) << 20;
+        const int count = int(maxStoredBytesPerRun / quint64(imageSize)) + 1;
+        const QString path = input("over-the-cap.ico");
+        QVERIFY(!writeSparseIconFile(path, count, imageSize).isEmpty());
+        QTemporaryDir dir;
+        for (QString& arg : command)
+            arg.replace("@in", path).replace("@dir", dir.path());
+        const Run run = runCli(command);
+        QCOMPARE(run.status, 4);
+        QCOMPARE(run.err, "zendrilo-cli: " + path +
+                              ": stopped after 0 icons: more than 1024 MiB of stored images\n");
+        QVERIFY(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    }
+
     void cannotCreateInAMissingFolder() {
         QTemporaryDir dir;
         const QString target = dir.filePath("missing/x.ico");
@@ -563,33 +647,51 @@ private slots:
 
     // A tiny file system filled to the last block. What is left on it is
     // listed into the test's own folder before the namespace goes away.
+    // The stored images of a large icon are copied onto a disk that has
+    // room for a few pieces of them: it fills up halfway through the copy.
     void fullDisk_data() {
         QTest::addColumn<QString>("target");
-        QTest::newRow("over an existing file") << "old.ico";
-        QTest::newRow("a new file") << "new.ico";
+        QTest::addColumn<bool>("original");
+        QTest::newRow("over an existing file") << "old.ico" << false;
+        QTest::newRow("a new file") << "new.ico" << false;
+        QTest::newRow("stored images, full halfway") << "old.ico" << true;
     }
     void fullDisk() {
         QFETCH(QString, target);
+        QFETCH(bool, original);
+        QString in = colourIco;
+        if (original) {
+            in = input("large-for-a-small-disk.ico");
+            QVERIFY(!writeSparseIconFile(in, 2, qint64(4) << 20).isEmpty());
+        }
         QTemporaryDir report;
         QTemporaryDir mountPoint;
         const auto run = inMountNamespace(
-            R"(mnt=$1 report=$2 cli=$3 in=$4 target=$5
-               mount -t tmpfs -o size=64k tmpfs "$mnt"
-               printf old > "$mnt/old.ico"
-               dd if=/dev/zero of="$mnt/filler" bs=4096 2>/dev/null || true
+            R"(mnt=$1 report=$2 cli=$3 in=$4 target=$5 original=$6
+               if [ "$original" = 1 ]; then
+                   mount -t tmpfs -o size=3m tmpfs "$mnt"
+                   printf old > "$mnt/old.ico"
+                   set -- --original
+               else
+                   mount -t tmpfs -o size=64k tmpfs "$mnt"
+                   printf old > "$mnt/old.ico"
+                   dd if=/dev/zero of="$mnt/filler" bs=4096 2>/dev/null || true
+                   set --
+               fi
                status=0
-               "$cli" save "$in" 0 "$mnt/$target" 2>"$report/err" || status=$?
+               "$cli" save "$in" 0 "$mnt/$target" "$@" 2>"$report/err" || status=$?
                echo $status > "$report/status"
                ls -A "$mnt" > "$report/listing"
                cat "$mnt/old.ico" > "$report/old")",
-            {mountPoint.path(), report.path(), cli, colourIco, target});
+            {mountPoint.path(), report.path(), cli, in, target, original ? "1" : "0"});
         if (!run)
             QSKIP("no mount namespace on this system");
         QCOMPARE(run->status, 0);
         QCOMPARE(fixtures::fileBytes(report.filePath("status")), QByteArray("3\n"));
         QCOMPARE(fixtures::fileBytes(report.filePath("err")),
                  QByteArray("zendrilo-cli: Stream write error\n"));
-        QCOMPARE(fixtures::fileBytes(report.filePath("listing")), QByteArray("filler\nold.ico\n"));
+        QCOMPARE(fixtures::fileBytes(report.filePath("listing")),
+                 QByteArray(original ? "old.ico\n" : "filler\nold.ico\n"));
         QCOMPARE(fixtures::fileBytes(report.filePath("old")), QByteArray("old"));
     }
 

@@ -2,9 +2,13 @@
 #include "engine/icondecode.h"
 #include "engine/originalicon.h"
 #include "fixtures/iconfixtures.h"
+#include "fixtures/testfiles.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zendrilo;
@@ -53,6 +57,17 @@ const QList<QByteArray>& mixedImages() {
     static const QList<QByteArray> images{dib(48, 48, 32), png(64, 64), dib(32, 32, 4),
                                           dib(16, 16, 1)};
     return images;
+}
+
+// A DIB followed by more bytes than are read at a time while it is copied,
+// each telling its place, so a piece out of order or lost shows.
+QByteArray paddedDib(int width, int height, int bits, qsizetype padding) {
+    QByteArray image = dib(width, height, bits);
+    const qsizetype start = image.size();
+    image.resize(start + padding);
+    for (qsizetype i = start; i < image.size(); ++i)
+        image[i] = char(i * 7 + i / 4093);
+    return image;
 }
 
 // An icon file whose images lie in reverse order, with gaps between them.
@@ -138,6 +153,12 @@ private slots:
         }
         QTest::newRow("black and white alone")
             << iconFile({mixed[3]}) << QList{mixed[3]} << iconFile({mixed[3]});
+        {
+            const QList<QByteArray> large{paddedDib(32, 32, 8, (qsizetype(5) << 19) + 7), mixed[2],
+                                          paddedDib(48, 48, 32, 1 << 20)};
+            QTest::newRow("images larger than a piece copied at a time")
+                << scatteredIconFile(large) << large << iconFile(large);
+        }
     }
     void writtenAsStored() {
         QFETCH(QByteArray, input);
@@ -150,6 +171,11 @@ private slots:
         QCOMPARE(payloads(original), images);
         const QByteArray written = originalIconFile(original, extracted.icon).value();
         QCOMPARE(written, expected);
+        // Copied in pieces as the images are read, the file is the same.
+        QByteArray streamed;
+        QVERIFY(writeIconFile(run, originalLayout(run, 0),
+                              [&](QByteArrayView piece) { streamed.append(piece); }));
+        QCOMPARE(streamed, expected);
 
         // Read back: our reader makes the same icon of it, and Qt's reader
         // finds every image at its size.
@@ -221,6 +247,30 @@ private slots:
         QCOMPARE(qt.pixel(16, 12), 0xFF20A040u); // inside it
         QCOMPARE(qt.pixel(16, 12), extracted.icon.colour.pixel(16, 12));
         QCOMPARE(qt.pixel(5, 23), extracted.icon.colour.pixel(5, 23)); // half-transparent edge
+    }
+
+    // The file loses its end while an image is copied: the copy fails and
+    // the run says why, instead of handing out a file with a short image.
+    void fileCutShortWhileCopying() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cut.ico");
+        const QByteArray small = dib(16, 16, 4);
+        const QByteArray file = iconFile({small, paddedDib(32, 32, 32, 3 << 20)});
+        QVERIFY(writeFileBytes(path, file));
+        ExtractionRun run(path);
+        QCOMPARE(run.icon(0).status, ExtractStatus::Found);
+        const OriginalLayout layout = originalLayout(run, 0);
+        QCOMPARE(layout.images.size(), size_t(2));
+        qsizetype handed = 0;
+        const bool whole = writeIconFile(run, layout, [&](QByteArrayView piece) {
+            handed += piece.size();
+            // Past the small image the large one is being copied.
+            if (handed > 6 + 2 * 16 + small.size() && QFileInfo(path).size() == file.size())
+                QVERIFY(QFile::resize(path, file.size() - 1));
+        });
+        QVERIFY(!whole);
+        QVERIFY(handed < file.size());
+        QCOMPARE(run.limit(), RunLimit::FileCutShort);
     }
 
     // Icon indices count the groups that give an icon, so the stored images
