@@ -1,8 +1,9 @@
 // Round trip: decode any icon source, write its 16-colour file image, read
 // that back with our own reader and with Qt's, and compare with what the
 // palette rule says the pixels must become. The icon as stored goes the same
-// way: rebuilt from its stored images, it must hold them byte for byte and
-// give our reader the same icon again.
+// way: rebuilt from its stored images, it must hold them byte for byte, come
+// out the same when copied in pieces, and give our reader the same icon
+// again.
 
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
@@ -53,6 +54,14 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
         offset += bytes;
     }
     check(offset == quint64(written.size()), "nothing after the images");
+    if (!picture) {
+        // Copied piece by piece as it is read, the file is the same.
+        QByteArray streamed;
+        check(writeIconFile(run, originalLayout(run, 0),
+                            [&](QByteArrayView piece) { streamed.append(piece); }),
+              "images unreadable while copied");
+        check(streamed == written, "copied file differs");
+    }
 
     const Extracted again = extractIconFromBytes(written, 0);
     check(again.status == ExtractStatus::Found, "our reader refuses the stored images");
