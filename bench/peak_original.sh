@@ -61,7 +61,7 @@ for round in $(seq "$rounds"); do
         rm -f "$work/out.ico"
         extract=$(peak "$cli" extract "$input" "$work/out" --original)
         rm -rf "$work/out"
-        echo "round $round $cli: output $((written >> 20)) MiB," \
-            "save --original $((save >> 10)) MiB, extract --original $((extract >> 10)) MiB"
+        echo "round $round $cli: output $written bytes," \
+            "peak: save --original $save KiB, extract --original $extract KiB"
     done
 done
