@@ -1,12 +1,16 @@
 #!/bin/bash
-# Times `zendrilo-cli thumbnail` against Debian's exe-thumbnailer (package
+# Times our thumbnailer against Debian's exe-thumbnailer (package
 # icoextract-thumbnailer) on the same files, the two taking turns, ROUNDS
 # rounds, at SIZE (default 128), and prints the median wall time of each, the
 # ratio, and the size of each thumbnail. A file that one of them can't
 # thumbnail shows "fails" instead of its time.
-# Usage: thumbnailer.sh CLI ROUNDS FILE...
+# PROGRAM is zendrilo-thumbnailer, or zendrilo-cli to time its thumbnail
+# command.
+# Usage: thumbnailer.sh PROGRAM ROUNDS FILE...
 set -u
-cli=$1 rounds=$2
+program=("$1")
+[ "$(basename "$1")" = zendrilo-cli ] && program+=(thumbnail)
+rounds=$2
 shift 2
 size=${SIZE:-128}
 work=$(mktemp -d)
@@ -26,7 +30,7 @@ for file in "$@"; do
         end=$(now)
         theirs+="$((end - start)) "
         start=$(now)
-        "$cli" thumbnail -s "$size" "$file" "$work/ours.png" 2>/dev/null || ours_ok=0
+        "${program[@]}" -s "$size" "$file" "$work/ours.png" 2>/dev/null || ours_ok=0
         end=$(now)
         ours+="$((end - start)) "
     done

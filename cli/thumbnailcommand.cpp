@@ -1,7 +1,6 @@
 #include "cli/thumbnailcommand.h"
 
 #include "engine/bytesource.h"
-#include "engine/extractionrun.h"
 #include "engine/thumbnail.h"
 #include "platform/io/error.h"
 #include "platform/io/filebytes.h"

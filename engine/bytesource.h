@@ -10,6 +10,10 @@
 
 namespace zendrilo {
 
+// Files larger than this are not read: icons of bigger files are not worth
+// the work, and a picture is read whole.
+inline constexpr qint64 maxIconSourceBytes = qint64(128) << 20;
+
 // The bytes of one icon source: an opened file, read piece by piece, or bytes
 // in memory. Only what is asked for is read: parsing touches the headers and
 // the resource directory, decoding the images it chooses.

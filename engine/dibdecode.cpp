@@ -1,10 +1,17 @@
-#include "engine/imageparts.h"
+#include "engine/pixelparts.h"
 
 #include <bit>
 
 namespace zendrilo {
 
 namespace {
+
+constexpr quint32 rgba(int r, int g, int b, int a) {
+    return quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+}
+constexpr quint32 rgb(int r, int g, int b) {
+    return rgba(r, g, b, 255);
+}
 
 constexpr quint32 biRgb = 0;
 constexpr quint32 biBitfields = 3;
@@ -29,52 +36,52 @@ struct Channel {
 // What a row unpacker needs besides the row: the colour table up to 8 bits,
 // the channel masks beyond.
 struct PixelFormat {
-    std::array<QRgb, 256> palette;
+    std::array<quint32, 256> palette;
     Channel red, green, blue, alpha;
 };
 
 // Each unpacker turns one stored XOR row into ARGB32 pixels and tells whether
 // any pixel has alpha data.
-using RowUnpacker = bool (*)(const uchar* row, QRgb* out, int width, const PixelFormat& format);
+using RowUnpacker = bool (*)(const uchar* row, quint32* out, int width, const PixelFormat& format);
 
-bool unpack1(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+bool unpack1(const uchar* row, quint32* out, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         out[x] = format.palette[row[x / 8] >> (7 - x % 8) & 1];
     return false;
 }
 
-bool unpack4(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+bool unpack4(const uchar* row, quint32* out, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         out[x] = format.palette[row[x / 2] >> (x % 2 ? 0 : 4) & 0x0F];
     return false;
 }
 
-bool unpack8(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+bool unpack8(const uchar* row, quint32* out, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         out[x] = format.palette[row[x]];
     return false;
 }
 
-QRgb masked(quint32 pixel, const PixelFormat& format, bool& anyAlpha) {
+quint32 masked(quint32 pixel, const PixelFormat& format, bool& anyAlpha) {
     const int a = format.alpha(pixel);
     anyAlpha = anyAlpha || a != 0;
-    return qRgba(format.red(pixel), format.green(pixel), format.blue(pixel), a);
+    return rgba(format.red(pixel), format.green(pixel), format.blue(pixel), a);
 }
 
-bool unpack16(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+bool unpack16(const uchar* row, quint32* out, int width, const PixelFormat& format) {
     bool anyAlpha = false;
     for (int x = 0; x < width; ++x)
         out[x] = masked(quint32(row[2 * x] | row[2 * x + 1] << 8), format, anyAlpha);
     return anyAlpha;
 }
 
-bool unpack24(const uchar* row, QRgb* out, int width, const PixelFormat&) {
+bool unpack24(const uchar* row, quint32* out, int width, const PixelFormat&) {
     for (int x = 0; x < width; ++x)
-        out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        out[x] = rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     return false;
 }
 
-bool unpack32(const uchar* row, QRgb* out, int width, const PixelFormat& format) {
+bool unpack32(const uchar* row, quint32* out, int width, const PixelFormat& format) {
     bool anyAlpha = false;
     for (int x = 0; x < width; ++x) {
         const quint32 pixel = quint32(row[4 * x]) | quint32(row[4 * x + 1]) << 8 |
@@ -85,10 +92,10 @@ bool unpack32(const uchar* row, QRgb* out, int width, const PixelFormat& format)
 }
 
 // The usual 32-bit layout, bytes B, G, R, A, is ARGB32 as it stands.
-bool unpack32Argb(const uchar* row, QRgb* out, int width, const PixelFormat&) {
+bool unpack32Argb(const uchar* row, quint32* out, int width, const PixelFormat&) {
     bool anyAlpha = false;
     for (int x = 0; x < width; ++x) {
-        out[x] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+        out[x] = rgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
         anyAlpha = anyAlpha || row[4 * x + 3] != 0;
     }
     return anyAlpha;
@@ -131,21 +138,25 @@ struct DibRows {
 
 // Black and white: the platform keeps AND rows over XOR rows in one
 // double-height mask, the XOR bit set where the pixel is white.
-std::optional<DecodedImage> blackAndWhiteImage(const DibRows& rows,
-                                               const std::array<QRgb, 256>& palette) {
+std::optional<DecodedPixels> blackAndWhiteImage(const DibRows& rows,
+                                                const std::array<quint32, 256>& palette) {
     const int w = rows.layout.width;
     const int h = rows.layout.height;
-    DecodedImage image;
+    DecodedPixels image;
     image.source = {w, h, 1, IconSource::Format::Dib};
-    image.mask = newMask(w, 2 * h);
+    image.mask = newMaskBits(w, 2 * h);
     if (image.mask.isNull())
         return {};
-    auto white = [&](int index) { return qGray(palette[index]) >= 128; };
+    // Grey as the eye weighs red, green and blue.
+    auto white = [&](int index) {
+        const quint32 c = palette[index];
+        return ((c >> 16 & 0xFF) * 11 + (c >> 8 & 0xFF) * 16 + (c & 0xFF) * 5) / 32 >= 128;
+    };
     for (int y = 0; y < h; ++y) {
         if (rows.andBits)
-            setMonoRow(image.mask, y, rows.andRow(y));
+            copyMonoRow(image.mask.row(y), rows.andRow(y), w);
         const uchar* row = rows.xorRow(y);
-        uchar* bits = image.mask.scanLine(h + y);
+        uchar* bits = image.mask.row(h + y);
         for (int x = 0; x < w; ++x)
             if (white(row[x / 8] >> (7 - x % 8) & 1))
                 bits[x >> 3] |= monoBit(x);
@@ -153,36 +164,32 @@ std::optional<DecodedImage> blackAndWhiteImage(const DibRows& rows,
     return image;
 }
 
-std::optional<DecodedImage> colourImage(const DibRows& rows, const PixelFormat& format) {
+std::optional<DecodedPixels> colourImage(const DibRows& rows, const PixelFormat& format) {
     const DibLayout& layout = rows.layout;
-    DecodedImage image;
+    DecodedPixels image;
     image.source = {layout.width, layout.height, layout.bits, IconSource::Format::Dib};
-    image.colour = QImage(layout.width, layout.height, QImage::Format_ARGB32);
-    image.mask = newMask(layout.width, layout.height);
+    image.colour = newPixels(layout.width, layout.height);
+    image.mask = newMaskBits(layout.width, layout.height);
     if (image.colour.isNull() || image.mask.isNull())
         return {};
     const RowUnpacker unpack = rowUnpacker(layout);
     bool anyAlpha = false;
     for (int y = 0; y < layout.height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
-        if (unpack(rows.xorRow(y), out, layout.width, format))
+        if (unpack(rows.xorRow(y), image.colour.row(y), layout.width, format))
             anyAlpha = true;
         if (rows.andBits)
-            setMonoRow(image.mask, y, rows.andRow(y));
+            copyMonoRow(image.mask.row(y), rows.andRow(y), layout.width);
     }
     // An alpha channel that is zero throughout is unused (an old-style
     // 32-bit image): the pixels are opaque and the AND mask alone decides.
     // A used alpha channel masks every pixel it makes fully transparent, which
     // also covers an AND mask left all zero beside it.
     image.alpha = anyAlpha;
-    if (!anyAlpha) {
-        for (int y = 0; y < layout.height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
-            for (int x = 0; x < layout.width; ++x)
-                row[x] |= 0xFF000000;
-        }
-    }
-    reconcile(image.colour, image.mask);
+    if (!anyAlpha)
+        for (quint32& pixel : image.colour.argb)
+            pixel |= 0xFF000000;
+    for (int y = 0; y < layout.height; ++y)
+        reconcileRow(image.colour.row(y), image.mask.row(y), layout.width);
     return image;
 }
 
@@ -238,7 +245,7 @@ std::optional<DibLayout> dibLayout(ByteReader& r) {
     return layout;
 }
 
-std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget) {
+std::optional<DecodedPixels> decodeDib(QByteArrayView data, DecodeBudget& budget) {
     ByteReader r(data);
     const std::optional<DibLayout> layout = dibLayout(r);
     if (!layout)
@@ -251,10 +258,10 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
                        Channel(layout->masks[1]),
                        Channel(layout->masks[2]),
                        Channel(layout->masks[3])};
-    format.palette.fill(qRgb(0, 0, 0));
+    format.palette.fill(rgb(0, 0, 0));
     for (quint64 i = 0; i < std::min<quint64>(layout->tableEntries, 256); ++i) {
         const quint64 at = layout->tableOffset + i * 4;
-        format.palette[i] = qRgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
+        format.palette[i] = rgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
     }
     // The bytes read are paid for as well as the pixels made.
     if (!r.ok() ||
@@ -272,7 +279,7 @@ std::optional<DecodedImage> decodeDib(QByteArrayView data, DecodeBudget& budget)
     // colours make a colour image like any other depth.
     const bool blackAndWhite =
         layout->bits == 1 && std::minmax(format.palette[0], format.palette[1]) ==
-                                 std::minmax(qRgb(0, 0, 0), qRgb(255, 255, 255));
+                                 std::minmax(rgb(0, 0, 0), rgb(255, 255, 255));
     if (blackAndWhite)
         return blackAndWhiteImage(rows, format.palette);
     return colourImage(rows, format);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/bytesource.h"
 #include "engine/icon.h"
 
 #include <QByteArray>
@@ -21,10 +22,6 @@ struct Extracted {
     ExtractStatus status = ExtractStatus::NotIconSource;
     Icon icon; // set when Found: always standardIconSize square
 };
-
-// Files larger than this are not read: icons of bigger files are not worth
-// the work, and a picture is read whole.
-inline constexpr qint64 maxIconSourceBytes = qint64(128) << 20;
 
 // One image of an icon exactly as the file stores it, with the fields of its
 // group (or icon file) directory entry. A cursor's entry holds the hotspot in

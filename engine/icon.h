@@ -1,17 +1,10 @@
 #pragma once
 
+#include "engine/iconpixels.h"
+
 #include <QImage>
 
 namespace zendrilo {
-
-// Which stored image an icon was made from, before any scaling.
-struct IconSource {
-    enum class Format { Dib, Png, Picture };
-    int width = 0;
-    int height = 0;
-    int bits = 0;
-    Format format = Format::Dib;
-};
 
 // One icon as the platform holds it, at its own size (normally 32 x 32).
 //

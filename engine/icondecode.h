@@ -10,31 +10,6 @@ namespace zendrilo {
 
 // Every icon handed out has this size: the shell's standard icon size.
 inline constexpr int standardIconSize = 32;
-// Caps checked before anything is allocated.
-inline constexpr int maxDibSide = 256;
-inline constexpr int maxPngSide = 1024;
-
-// Bounds the work of one run: decoded bytes, and a little for each image
-// looked at. The extraction run sizes it by the file's icon count, so a real
-// file never runs out; once it has, nothing more is decoded.
-class DecodeBudget {
-public:
-    explicit DecodeBudget(quint64 bytes) : remaining_(bytes) {}
-    bool take(quint64 bytes) {
-        if (bytes > remaining_) {
-            exhausted_ = true;
-            return false;
-        }
-        remaining_ -= bytes;
-        return true;
-    }
-    bool exhausted() const { return exhausted_; }
-
-private:
-    quint64 remaining_;
-    bool exhausted_ = false;
-};
-
 // What one icon of 256 x 256 pixels at most costs to choose and decode:
 // every budget grants this per icon group.
 inline constexpr quint64 decodeCostPerGroup = quint64(768) << 10;
@@ -47,21 +22,7 @@ struct DecodedImage {
     IconSource source;
 };
 
-// Width, height and depth as an icon image's own data states them (a DIB's
-// header, a PNG's IHDR); nullopt for data that is neither or breaks a cap.
-std::optional<IconSource> probeIconImage(QByteArrayView data);
-// The same from the first bytes of an image of size bytes in all.
-std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size);
-// How many bytes of an image's start probeIconImage needs at most.
-inline constexpr quint64 iconImageHeadBytes = 256;
-
-// How many bytes from the start of an image of size bytes decoding reads:
-// a DIB's header, colour table, XOR and AND rows (padding after them is never
-// read), or the whole of a PNG. head holds at least iconImageHeadBytes.
-quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size);
-
-// A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG. The
-// budget pays for the bytes given as well as the pixels made.
+// decodeIconPixels as QImages.
 std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget);
 
 // Whether image a is preferred to image b by the image choice rule; equal

@@ -1,5 +1,7 @@
 #include "engine/iconpicture.h"
 
+#include <algorithm>
+
 namespace zendrilo {
 
 QImage iconPicture(const Icon& icon) {
@@ -16,17 +18,24 @@ QImage iconPicture(const Icon& icon) {
         }
         return picture;
     }
-    // AND rows on top, XOR rows below.
-    QImage picture(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const bool transparent = icon.mask.pixelIndex(x, y) == 1;
-            const bool white = icon.mask.pixelIndex(x, y + h) == 1;
-            line[x] = transparent ? 0x00000000 : white ? 0xFFFFFFFF : 0xFF000000;
-        }
-    }
-    return picture;
+    DecodedPixels blackAndWhite;
+    blackAndWhite.mask = newMaskBits(w, 2 * h);
+    if (blackAndWhite.mask.isNull())
+        return {};
+    for (int y = 0; y < 2 * h; ++y)
+        copyMonoRow(blackAndWhite.mask.row(y), icon.mask.constScanLine(y), w);
+    return toImage(pictureOf(blackAndWhite));
+}
+
+QImage toImage(const Pixels& pixels) {
+    if (pixels.isNull())
+        return {};
+    QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < pixels.height; ++y)
+        std::copy_n(pixels.row(y), pixels.width, reinterpret_cast<QRgb*>(image.scanLine(y)));
+    return image;
 }
 
 } // namespace zendrilo

@@ -12,4 +12,7 @@ namespace zendrilo {
 // picture can't express) it is transparent.
 QImage iconPicture(const Icon& icon);
 
+// Plain pixels as a Format_ARGB32 image; null when it can't be allocated.
+QImage toImage(const Pixels& pixels);
+
 } // namespace zendrilo

@@ -47,26 +47,12 @@ QImage newMask(int width, int height) {
 }
 
 void setMonoRow(QImage& image, int y, const uchar* source) {
-    const int width = image.width();
-    const int bytes = (width + 7) / 8;
-    uchar* row = image.scanLine(y);
-    std::copy(source, source + bytes, row);
-    if (width % 8)
-        row[bytes - 1] &= uchar(0xFF << (8 - width % 8));
+    copyMonoRow(image.scanLine(y), source, image.width());
 }
 
 void reconcile(QImage& colour, QImage& mask) {
-    const int width = colour.width();
-    for (int y = 0; y < colour.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(colour.scanLine(y));
-        uchar* bits = mask.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (bits[x >> 3] & monoBit(x))
-                row[x] &= 0x00FFFFFF;
-            else if (qAlpha(row[x]) == 0)
-                bits[x >> 3] |= monoBit(x);
-        }
-    }
+    for (int y = 0; y < colour.height(); ++y)
+        reconcileRow(reinterpret_cast<QRgb*>(colour.scanLine(y)), mask.scanLine(y), colour.width());
 }
 
 Icon toStandardSize(const DecodedImage& image) {

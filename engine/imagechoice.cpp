@@ -1,3 +1,4 @@
+#include "engine/iconpicture.h"
 #include "engine/imageparts.h"
 
 namespace zendrilo {
@@ -10,44 +11,24 @@ constexpr quint64 probeCost = 64;
 
 } // namespace
 
-std::optional<IconSource> probeIconImage(QByteArrayView data) {
-    return probeIconImage(data, quint64(data.size()));
-}
-
-std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
-    ByteReader r(head);
-    if (r.matches(0, pngSignature)) {
-        const IconSource info = pngInfo(r);
-        if (info.width == 0)
-            return {};
-        return info;
-    }
-    const std::optional<DibLayout> layout = dibLayout(r);
-    if (!layout)
-        return {};
-    const quint64 pixels = layout->xorStride * quint64(layout->height);
-    if (!spanFits(layout->pixelOffset, pixels, size))
-        return {};
-    return IconSource{layout->width, layout->height, layout->bits, IconSource::Format::Dib};
-}
-
-quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size) {
-    ByteReader r(head);
-    if (r.matches(0, pngSignature))
-        return size;
-    const std::optional<DibLayout> layout = dibLayout(r);
-    if (!layout)
-        return size;
-    // Past the AND rows nothing is looked at, however much the entry claims.
-    const quint64 end =
-        layout->pixelOffset + (layout->xorStride + layout->andStride) * quint64(layout->height);
-    return std::min(size, end);
-}
-
 std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget) {
-    if (data.startsWith(pngSignature))
-        return decodePng(data, budget);
-    return decodeDib(data, budget);
+    std::optional<DecodedPixels> pixels = decodeIconPixels(data, budget);
+    if (!pixels)
+        return {};
+    DecodedImage image;
+    image.alpha = pixels->alpha;
+    image.source = pixels->source;
+    if (!pixels->colour.isNull()) {
+        image.colour = toImage(pixels->colour);
+        if (image.colour.isNull())
+            return {};
+    }
+    image.mask = newMask(pixels->mask.width, pixels->mask.height);
+    if (image.mask.isNull())
+        return {};
+    for (int y = 0; y < pixels->mask.height; ++y)
+        setMonoRow(image.mask, y, pixels->mask.row(y));
+    return image;
 }
 
 // The image choice rule, as the shell picks an image for its standard size of

@@ -1,13 +1,11 @@
-#include "engine/imageparts.h"
+#include "engine/pixelparts.h"
 
-#include <QBuffer>
+#include <cstring>
+#include <png.h>
 
 namespace zendrilo {
 
 namespace {
-
-// The reader's limit, in MiB: a 1024 x 1024 PNG needs 4.
-constexpr int pngAllocationLimitMiB = 16;
 
 // Whether every chunk up to IEND is there: libpng is not handed a cut-short
 // stream. Each step moves on by at least 12 bytes, so the walk ends; its cost
@@ -23,6 +21,67 @@ bool pngComplete(ByteReader& r) {
     }
 }
 
+struct PngInput {
+    const uchar* data;
+    size_t size;
+    size_t at;
+};
+
+void readPng(png_structp png, png_bytep out, size_t length) {
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > input->size - input->at)
+        png_error(png, "cut short");
+    std::memcpy(out, input->data + input->at, length);
+    input->at += length;
+}
+
+// libpng's own handlers print to stderr, which belongs to the caller: its
+// complaints go to Qt's log, which each program shows or drops.
+[[noreturn]] void failPng(png_structp png, png_const_charp message) {
+    qWarning("libpng error: %s", message);
+    png_longjmp(png, 1);
+}
+void warnPng(png_structp, png_const_charp message) {
+    qWarning("libpng warning: %s", message);
+}
+
+// Rows as ARGB32 in memory order, the stored values kept: no gamma or colour
+// space applied, 16-bit samples rounded to 8. Only plain locals live here, as
+// libpng leaves on an error by a long jump.
+bool readPngRows(PngInput* input, int width, int height, png_bytep* rows) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, warnPng);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, input, readPng);
+    png_set_user_limits(png, maxPngSide, maxPngSide);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != png_uint_32(width) ||
+        png_get_image_height(png, info) != png_uint_32(height))
+        png_error(png, "size");
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+#else
+    png_set_swap_alpha(png);
+#endif
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        png_error(png, "layout");
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 } // namespace
 
 IconSource pngInfo(ByteReader& r) {
@@ -36,32 +95,28 @@ IconSource pngInfo(ByteReader& r) {
     return {int(width), int(height), 32, IconSource::Format::Png};
 }
 
-std::optional<DecodedImage> decodePng(QByteArrayView data, DecodeBudget& budget) {
+std::optional<DecodedPixels> decodePng(QByteArrayView data, DecodeBudget& budget) {
     ByteReader r(data);
     const IconSource info = pngInfo(r);
     if (info.width == 0 ||
         !budget.take(decodeCost(quint64(info.width) * info.height * 4 + quint64(data.size()))) ||
         !pngComplete(r))
         return {};
-    QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    const ImageReaderLimit limit(pngAllocationLimitMiB);
-    const QSize size(info.width, info.height);
-    if (reader.size() != size)
-        return {};
-    QImage decoded;
-    if (!reader.read(&decoded) || decoded.size() != size)
-        return {};
-    DecodedImage image;
+    DecodedPixels image;
     image.source = info;
     image.alpha = true;
-    image.colour = decoded.convertToFormat(QImage::Format_ARGB32);
-    image.mask = newMask(info.width, info.height);
+    image.colour = newPixels(info.width, info.height);
+    image.mask = newMaskBits(info.width, info.height);
     if (image.colour.isNull() || image.mask.isNull())
         return {};
-    reconcile(image.colour, image.mask);
+    std::vector<png_bytep> rows(size_t(info.height));
+    for (int y = 0; y < info.height; ++y)
+        rows[size_t(y)] = reinterpret_cast<png_bytep>(image.colour.row(y));
+    PngInput input{reinterpret_cast<const uchar*>(data.data()), size_t(data.size()), 0};
+    if (!readPngRows(&input, info.width, info.height, rows.data()))
+        return {};
+    for (int y = 0; y < info.height; ++y)
+        reconcileRow(image.colour.row(y), image.mask.row(y), info.width);
     return image;
 }
 

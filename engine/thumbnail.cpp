@@ -1,11 +1,7 @@
 #include "engine/thumbnail.h"
 
 #include "engine/iconcontainer.h"
-#include "engine/icondecode.h"
-#include "engine/iconpicture.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <algorithm>
 #include <numeric>
 
@@ -49,15 +45,17 @@ std::vector<Candidate> candidates(ByteSource& source, const std::vector<GroupEnt
     return ordered;
 }
 
-QImage fitted(const QImage& picture, int size) {
-    if (longerSide({picture.width(), picture.height(), 0, {}}) <= size)
+Pixels fitted(Pixels picture, int size) {
+    const int w = picture.width;
+    const int h = picture.height;
+    if (std::max(w, h) <= size)
         return picture;
-    const QSize fit = picture.size().scaled(size, size, Qt::KeepAspectRatio).expandedTo({1, 1});
-    // Premultiplied, so that the colour under transparent pixels does not
-    // bleed into the edges.
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-        .scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32);
+    // The longer side becomes size, the other keeps the aspect, rounded.
+    const auto shorter = [&](int side, int longer) {
+        return std::max(1, int((qint64(side) * size * 2 + longer) / (2 * qint64(longer))));
+    };
+    return w >= h ? scaledDown(picture, size, shorter(h, w))
+                  : scaledDown(picture, shorter(w, h), size);
 }
 
 } // namespace
@@ -106,16 +104,13 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
                 source.bytes(candidate.entry.span.offset, candidate.entry.span.size);
             if (!bytes)
                 continue;
-            const std::optional<DecodedImage> image = decodeIconImage(*bytes, budget);
+            const std::optional<DecodedPixels> image = decodeIconPixels(*bytes, budget);
             if (!image)
                 continue;
+            result.image = fitted(pictureOf(*image), size);
+            if (result.image.isNull())
+                continue;
             result.status = Thumbnail::Status::Made;
-            // A decoded colour image already has alpha 0 wherever its mask
-            // is transparent.
-            result.image = fitted(image->colour.isNull()
-                                      ? iconPicture({image->colour, image->mask, image->source})
-                                      : image->colour,
-                                  size);
             return result;
         }
         if (budget.exhausted()) {
@@ -126,17 +121,10 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
     return result;
 }
 
-std::optional<QByteArray> thumbnailPng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt's quality 80 is zlib's fastest level: half the time of the default
-    // for a sixth more bytes, and a thumbnailer is waited for.
-    writer.setQuality(80);
-    if (!writer.write(image))
-        return std::nullopt;
-    return bytes;
+std::optional<QByteArray> thumbnailPng(const Pixels& image) {
+    // zlib's fastest level: half the time of its default for a sixth more
+    // bytes, and a thumbnailer is waited for.
+    return encodePng(image, 1);
 }
 
 Thumbnail makeThumbnail(QByteArrayView bytes, int size) {

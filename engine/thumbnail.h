@@ -1,10 +1,9 @@
 #pragma once
 
 #include "engine/bytesource.h"
-#include "engine/icon.h"
+#include "engine/iconpixels.h"
 
 #include <QByteArrayView>
-#include <QImage>
 #include <optional>
 #include <vector>
 
@@ -32,9 +31,9 @@ struct Thumbnail {
         OverBudget, // the file costs more than thumbnailBudget before one does
     };
     Status status = Status::NoIcon;
-    // Made: ARGB32, its longer side at most size; the image as stored, at
-    // its own size when that is no larger.
-    QImage image;
+    // Made: its longer side at most size; the image as stored, at its own
+    // size when that is no larger.
+    Pixels image;
 };
 
 // The thumbnail of an icon source: the first icon that decodes (a
@@ -46,7 +45,7 @@ struct Thumbnail {
 Thumbnail makeThumbnail(ByteSource& source, int size);
 Thumbnail makeThumbnail(QByteArrayView bytes, int size);
 
-// A thumbnail as a PNG file's bytes; nullopt when Qt can't write it.
-std::optional<QByteArray> thumbnailPng(const QImage& image);
+// A thumbnail as a PNG file's bytes; nullopt when it can't be written.
+std::optional<QByteArray> thumbnailPng(const Pixels& image);
 
 } // namespace zendrilo

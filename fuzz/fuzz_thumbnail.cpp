@@ -1,5 +1,6 @@
 // The thumbnailer's path as a file manager runs it: a file's bytes in, the
 // PNG bytes of its thumbnail out.
+#include "engine/iconpicture.h"
 #include "engine/thumbnail.h"
 #include "fuzztarget.h"
 
@@ -21,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         return 0;
     }
-    const QImage& image = thumbnail.image;
-    if (image.isNull() || image.format() != QImage::Format_ARGB32 || image.width() > asked ||
-        image.height() > asked || image.width() > maxPngSide || image.height() > maxPngSide)
+    const Pixels& image = thumbnail.image;
+    if (image.isNull() || image.width > asked || image.height > asked || image.width > maxPngSide ||
+        image.height > maxPngSide ||
+        image.argb.size() != size_t(image.width) * size_t(image.height))
         std::abort();
     std::optional<QByteArray> png = thumbnailPng(image);
     if (!png)
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer buffer(&*png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
-    if (reader.read().convertToFormat(QImage::Format_ARGB32) != image)
+    if (reader.read().convertToFormat(QImage::Format_ARGB32) != toImage(image))
         std::abort();
     return 0;
 }

@@ -1,11 +1,14 @@
-# Fails when any of FILES loads Qt's widget library.
+# Fails when any of FILES loads Qt's widget library, or FORBIDDEN when given.
+if(NOT DEFINED FORBIDDEN)
+    set(FORBIDDEN libQt6Widgets)
+endif()
 foreach(file ${FILES})
     execute_process(COMMAND ldd ${file} OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "ldd failed on ${file}")
     endif()
-    if(libraries MATCHES "libQt6Widgets")
-        message(FATAL_ERROR "${file} loads libQt6Widgets")
+    if(libraries MATCHES "${FORBIDDEN}")
+        message(FATAL_ERROR "${file} loads ${FORBIDDEN}")
     endif()
     if(NOT libraries MATCHES "libQt6Core")
         message(FATAL_ERROR "ldd shows no Qt libraries for ${file}: the check sees nothing")

@@ -7,10 +7,11 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected
-    bin/Zendrilo bin/zendrilo bin/zendrilo-cli
+    bin/Zendrilo bin/zendrilo bin/zendrilo-cli bin/zendrilo-thumbnailer
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
-    share/man/man1/zendrilo-cli.1 share/man/man1/Zendrilo.1 share/man/man1/zendrilo.1
+    share/man/man1/zendrilo-cli.1 share/man/man1/zendrilo-thumbnailer.1
+    share/man/man1/Zendrilo.1 share/man/man1/zendrilo.1
     share/thumbnailers/zendrilo.thumbnailer
     share/zendrilo/hilfe/hilfe.html
     share/icons/hicolor/scalable/apps/${APP_ID}.svg)
@@ -77,11 +78,11 @@ if(entry MATCHES "image/(png|jpeg|gif|bmp)")
 endif()
 validate(appstreamcli share/metainfo/${APP_ID}.metainfo.xml validate --no-net)
 
-# The thumbnailer entry runs the zendrilo-cli of this prefix.
+# The thumbnailer entry runs the zendrilo-thumbnailer of this prefix.
 file(READ ${PREFIX}/share/thumbnailers/zendrilo.thumbnailer thumbnailer)
-string(FIND "${thumbnailer}" "\nExec=${PREFIX}/bin/zendrilo-cli thumbnail -s %s %i %o\n" at)
+string(FIND "${thumbnailer}" "\nExec=${PREFIX}/bin/zendrilo-thumbnailer -s %s %i %o\n" at)
 if(at EQUAL -1)
-    message(FATAL_ERROR "thumbnailer entry does not run ${PREFIX}/bin/zendrilo-cli:\n${thumbnailer}")
+    message(FATAL_ERROR "thumbnailer entry does not run ${PREFIX}/bin/zendrilo-thumbnailer:\n${thumbnailer}")
 endif()
 
 execute_process(COMMAND ${PREFIX}/bin/zendrilo-cli --version OUTPUT_VARIABLE version

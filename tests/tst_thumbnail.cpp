@@ -1,3 +1,4 @@
+#include "engine/iconpicture.h"
 #include "engine/thumbnail.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/realdisplay.h"
@@ -21,6 +22,7 @@ using namespace zendrilo;
 namespace {
 
 const QString cli = QStringLiteral(ZENDRILO_BINARY_DIR "/cli/zendrilo-cli");
+const QString thumbnailer = QStringLiteral(ZENDRILO_BINARY_DIR "/cli/zendrilo-thumbnailer");
 
 IconSource image(int width, int height, int bits = 32) {
     return {width, height, bits, IconSource::Format::Dib};
@@ -73,6 +75,20 @@ QImage halves(int side, QRgb left, QRgb right) {
 QImage argb(const QImage& image) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
+
+QImage madeOf(const QByteArray& file, int size) {
+    return toImage(makeThumbnail(file, size).image);
+}
+
+// Both programs run the same command: the thumbnailer that file managers
+// run, and zendrilo-cli's subcommand.
+struct Command {
+    QString program;
+    QStringList args; // before the command's own
+    QByteArray name;  // what its messages start with
+};
+const QList<Command> commands{{thumbnailer, {}, "zendrilo-thumbnailer: "},
+                              {cli, {"thumbnail"}, "zendrilo-cli: "}};
 
 // A program whose first group holds a 16-colour 16 x 16, a 32 x 32 and a
 // 48 x 48 DIB and a 256 x 256 PNG, each with its own colours; a second group
@@ -171,17 +187,14 @@ private slots:
         QTest::newRow("32: the 32-bit DIB as stored") << 32 << halves(32, 0xFF0000FF, 0xFFFFFF00);
         QTest::newRow("256: the PNG, alpha kept") << 256 << png;
         QTest::newRow("1024: the PNG, never scaled up") << 1024 << png;
-        QTest::newRow("128: the PNG scaled down")
-            << 128
-            << argb(png.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        .scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QTest::newRow("128: the PNG scaled down") << 128 << halves(128, 0xFFFF0000, 0x8000FF00);
     }
     void imageOfAProgram() {
         QFETCH(int, size);
         QFETCH(QImage, expected);
         const Thumbnail thumbnail = makeThumbnail(sampleProgram(), size);
         QCOMPARE(thumbnail.status, Thumbnail::Status::Made);
-        QCOMPARE(thumbnail.image, argb(expected));
+        QCOMPARE(toImage(thumbnail.image), argb(expected));
     }
 
     // Every kind of icon source gives its own first icon.
@@ -227,7 +240,97 @@ private slots:
         QFETCH(QImage, expected);
         const Thumbnail thumbnail = makeThumbnail(file, 48);
         QCOMPARE(thumbnail.status, Thumbnail::Status::Made);
-        QCOMPARE(thumbnail.image, argb(expected));
+        QCOMPARE(toImage(thumbnail.image), argb(expected));
+    }
+
+    // Shrinking averages the area under each pixel, weighted by alpha.
+    void scaledDown_data() {
+        QTest::addColumn<QList<quint32>>("source");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<QList<quint32>>("expected");
+        QTest::newRow("transparent colour does not bleed")
+            << QList<quint32>{0xFFFF0000, 0xFF0000FF, 0x0000FF00, 0x0000FF00} << QSize(2, 2)
+            << QSize(1, 1) << QList<quint32>{0x80800080};
+        // Three pixels into two: each target pixel covers one and a half.
+        QTest::newRow("pixels shared by two targets")
+            << QList<quint32>{0xFF000000, 0xFF969696, 0xFF000000} << QSize(3, 1) << QSize(2, 1)
+            << QList<quint32>{0xFF323232, 0xFF323232};
+        QTest::newRow("wholly transparent stays transparent black")
+            << QList<quint32>{0x00FFFFFF, 0x00FFFFFF} << QSize(1, 2) << QSize(1, 1)
+            << QList<quint32>{0};
+        QTest::newRow("same size: as it is")
+            << QList<quint32>{0x12345678, 0x9ABCDEF0} << QSize(2, 1) << QSize(2, 1)
+            << QList<quint32>{0x12345678, 0x9ABCDEF0};
+    }
+    void scaledDown() {
+        QFETCH(QList<quint32>, source);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(QList<quint32>, expected);
+        const Pixels in{from.width(), from.height(), {source.begin(), source.end()}};
+        const Pixels out = zendrilo::scaledDown(in, to.width(), to.height());
+        QCOMPARE(out.width, to.width());
+        QCOMPARE(out.height, to.height());
+        QCOMPARE(QList<quint32>(out.argb.begin(), out.argb.end()), expected);
+    }
+
+    // Every kind of PNG an icon may hold reads as Qt reads it: the stored
+    // values, no gamma applied.
+    void pngImages_data() {
+        QTest::addColumn<QImage>("picture");
+        const QImage picture = fixtures::testPicture(33, 17);
+        QTest::newRow("RGBA") << picture;
+        QTest::newRow("RGB") << picture.convertToFormat(QImage::Format_RGB888);
+        QTest::newRow("16 bits a channel") << picture.convertToFormat(QImage::Format_RGBA64);
+        QTest::newRow("grey") << picture.convertToFormat(QImage::Format_Grayscale8);
+        QTest::newRow("grey, 16 bits") << picture.convertToFormat(QImage::Format_Grayscale16);
+        QImage palette(5, 3, QImage::Format_Indexed8);
+        palette.setColorTable({0xFF102030, 0x80405060, 0x00708090});
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                palette.setPixel(x, y, (x + y) % 3);
+        QTest::newRow("palette with transparency") << palette;
+        QTest::newRow("1 bit") << fixtures::blackAndWhite(picture).convertToFormat(
+            QImage::Format_Mono);
+    }
+    void pngImages() {
+        QFETCH(QImage, picture);
+        const QByteArray png = fixtures::png(picture);
+        DecodeBudget budget(thumbnailBudget);
+        const std::optional<DecodedPixels> decoded = decodeIconPixels(png, budget);
+        QVERIFY(decoded);
+        QImage expected;
+        QVERIFY(expected.loadFromData(png, "PNG"));
+        QCOMPARE(toImage(decoded->colour), argb(expected));
+    }
+
+    // What Qt reads from the PNG written is the picture, whatever the width
+    // and the zlib level.
+    void pngWritten_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("level");
+        QImage odd = argb(fixtures::testPicture(13, 7));
+        odd.setPixel(0, 0, 0x00123456);
+        odd.setPixel(12, 6, 0x7F654321);
+        QTest::newRow("odd width, fastest") << odd << 1;
+        QTest::newRow("odd width, smallest") << odd << 9;
+        QImage one(1, 1, QImage::Format_ARGB32);
+        one.fill(0x80FFFFFFu);
+        QTest::newRow("one pixel") << one << 1;
+    }
+    void pngWritten() {
+        QFETCH(QImage, picture);
+        QFETCH(int, level);
+        Pixels pixels = newPixels(picture.width(), picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                pixels.row(y)[x] = picture.pixel(x, y);
+        const std::optional<QByteArray> png = encodePng(pixels, level);
+        QVERIFY(png);
+        QImage read;
+        QVERIFY(read.loadFromData(*png, "PNG"));
+        QCOMPARE(argb(read), picture);
     }
 
     void noThumbnail_data() {
@@ -268,19 +371,24 @@ private slots:
     }
 
     void commandWritesThePng() {
-        const QString input = dir.filePath("program.exe");
-        QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
-        const QString output = dir.filePath("out.png");
-        const Run run = runProgram(cli, {"thumbnail", "-s", "128", input, output});
-        QCOMPARE(run.status, 0);
-        QCOMPARE(run.err, QByteArray());
-        QImage written(output, "PNG");
-        QCOMPARE(argb(written), makeThumbnail(sampleProgram(), 128).image);
-        // Without -s: the normal size.
-        QVERIFY(QFile::remove(output));
-        QCOMPARE(runProgram(cli, {"thumbnail", input, output}).status, 0);
-        QCOMPARE(QImage(output, "PNG").size(), QSize(128, 128));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        for (const Command& command : commands) {
+            QTemporaryDir work;
+            const QString input = work.filePath("program.exe");
+            QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
+            const QString output = work.filePath("out.png");
+            const Run run =
+                runProgram(command.program, command.args + QStringList{"-s", "128", input, output});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.err, QByteArray());
+            QImage written(output, "PNG");
+            QCOMPARE(argb(written), madeOf(sampleProgram(), 128));
+            // Without -s: the normal size.
+            QVERIFY(QFile::remove(output));
+            QCOMPARE(runProgram(command.program, command.args + QStringList{input, output}).status,
+                     0);
+            QCOMPARE(QImage(output, "PNG").size(), QSize(128, 128));
+            QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
     }
 
     // A service that makes the output file and reads it through its own
@@ -292,15 +400,15 @@ private slots:
         const QString output = work.filePath("service-made.png");
         QFile held(output);
         QVERIFY(held.open(QIODevice::ReadWrite));
-        QCOMPARE(runProgram(cli, {"thumbnail", "-s", "48", input, output}).status, 0);
+        QCOMPARE(runProgram(thumbnailer, {"-s", "48", input, output}).status, 0);
         QImage seen;
         QVERIFY(seen.loadFromData(held.readAll(), "PNG"));
-        QCOMPARE(argb(seen), makeThumbnail(sampleProgram(), 48).image);
+        QCOMPARE(argb(seen), madeOf(sampleProgram(), 48));
         held.close();
 
         const QString failed = work.filePath("failed.png");
         QVERIFY(fixtures::writeFileBytes(failed, {}));
-        const Run run = runProgram(cli, {"thumbnail", work.filePath("none.exe"), failed});
+        const Run run = runProgram(thumbnailer, {work.filePath("none.exe"), failed});
         QCOMPARE(run.status, 1);
         QCOMPARE(QFileInfo(failed).size(), 0);
     }
@@ -312,21 +420,21 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing input")
-            << QStringList{"thumbnail", "@/none.exe", "@/out.png"} << 1 << "none.exe: no such file";
-        QTest::newRow("no icons") << QStringList{"thumbnail", "@/text.exe", "@/out.png"} << 1
+            << QStringList{"@/none.exe", "@/out.png"} << 1 << "none.exe: no such file";
+        QTest::newRow("no icons") << QStringList{"@/text.exe", "@/out.png"} << 1
                                   << "text.exe: no icons";
-        QTest::newRow("folder as input")
-            << QStringList{"thumbnail", "@", "@/out.png"} << 1 << "cannot be read";
-        QTest::newRow("size 0") << QStringList{"thumbnail", "-s", "0", "@/program.exe", "@/out.png"}
-                                << 2 << "SIZE must be a number from 1 to 1024";
-        QTest::newRow("size too large")
-            << QStringList{"thumbnail", "-s", "1025", "@/program.exe", "@/out.png"} << 2
-            << "SIZE must be a number";
-        QTest::newRow("no output") << QStringList{"thumbnail", "@/program.exe"} << 2
-                                   << "thumbnail takes [-s SIZE] INPUT OUTPUT.png";
+        // The image library's own complaint stays off stderr.
+        QTest::newRow("only a broken image")
+            << QStringList{"@/broken.exe", "@/out.png"} << 1 << "broken.exe: no icons";
+        QTest::newRow("folder as input") << QStringList{"@", "@/out.png"} << 1 << "cannot be read";
+        QTest::newRow("size 0") << QStringList{"-s", "0", "@/program.exe", "@/out.png"} << 2
+                                << "SIZE must be a number from 1 to 1024";
+        QTest::newRow("size too large") << QStringList{"-s", "1025", "@/program.exe", "@/out.png"}
+                                        << 2 << "SIZE must be a number";
+        QTest::newRow("no output")
+            << QStringList{"@/program.exe"} << 2 << "thumbnail takes [-s SIZE] INPUT OUTPUT.png";
         QTest::newRow("missing output folder")
-            << QStringList{"thumbnail", "@/program.exe", "@/gone/out.png"} << 3
-            << "Cannot create file";
+            << QStringList{"@/program.exe", "@/gone/out.png"} << 3 << "Cannot create file";
     }
     void commandFailures() {
         QFETCH(QStringList, args);
@@ -335,16 +443,23 @@ private slots:
         QTemporaryDir work;
         QVERIFY(fixtures::writeFileBytes(work.filePath("program.exe"), sampleProgram()));
         QVERIFY(fixtures::writeFileBytes(work.filePath("text.exe"), "MZ no icons here"));
+        QByteArray badPng = fixtures::png(halves(64, 0xFFFF0000, 0xFF0000FF));
+        badPng[badPng.size() - 20] = char(badPng[badPng.size() - 20] ^ 0x55); // the IDAT's CRC
+        fixtures::PeBuilder broken;
+        broken.addIcon(fixtures::numbered(1), {badPng});
+        QVERIFY(fixtures::writeFileBytes(work.filePath("broken.exe"), broken.build()));
         args.replaceInStrings("@", work.path());
-        const Run run = runProgram(cli, args);
-        QCOMPARE(run.status, status);
-        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
-        QCOMPARE(run.err.count('\n'), 1);
-        QVERIFY(run.err.startsWith("zendrilo-cli: "));
-        QVERIFY(!QFileInfo::exists(work.filePath("out.png")));
-        const QStringList left =
-            QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        QCOMPARE(left, (QStringList{"program.exe", "text.exe"}));
+        for (const Command& command : commands) {
+            const Run run = runProgram(command.program, command.args + args);
+            QCOMPARE(run.status, status);
+            QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+            QCOMPARE(run.err.count('\n'), 1);
+            QVERIFY2(run.err.startsWith(command.name), run.err.constData());
+            QVERIFY(!QFileInfo::exists(work.filePath("out.png")));
+            const QStringList left =
+                QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QCOMPARE(left, (QStringList{"broken.exe", "program.exe", "text.exe"}));
+        }
     }
 
     // A real client: tumbler, with our entry found through XDG_DATA_DIRS in
@@ -420,7 +535,7 @@ private slots:
                           QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png");
         const QImage thumbnail(cached, "PNG");
         QVERIFY2(!thumbnail.isNull(), qPrintable(cached));
-        QCOMPARE(argb(thumbnail), makeThumbnail(file, 128).image);
+        QCOMPARE(argb(thumbnail), madeOf(file, 128));
         QDBusConnection::disconnectFromBus("tumbler-" + name);
     }
 
@@ -434,7 +549,7 @@ private slots:
         const QString input = work.filePath("program.exe");
         QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
         QVERIFY(QDir(work.path()).mkdir("out"));
-        const QString program = QFileInfo(cli).canonicalFilePath();
+        const QString program = QFileInfo(thumbnailer).canonicalFilePath();
         const Run run = runProgram(bwrap, {"--ro-bind",
                                            "/usr",
                                            "/usr",
@@ -471,7 +586,6 @@ private slots:
                                            "--die-with-parent",
                                            "--",
                                            program,
-                                           "thumbnail",
                                            "-s",
                                            "256",
                                            "/tmp/gnome-desktop-file-to-thumbnail.exe",
@@ -482,7 +596,7 @@ private slots:
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"thumbnail.png"});
         QCOMPARE(argb(QImage(work.filePath("out/thumbnail.png"), "PNG")),
-                 makeThumbnail(sampleProgram(), 256).image);
+                 madeOf(sampleProgram(), 256));
     }
 };
 

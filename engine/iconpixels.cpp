@@ -1,0 +1,115 @@
+#include "engine/pixelparts.h"
+
+#include <new>
+
+namespace zendrilo {
+
+Pixels newPixels(int width, int height) {
+    Pixels pixels;
+    if (width < 1 || height < 1)
+        return pixels;
+    try {
+        pixels.argb.assign(size_t(width) * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return pixels;
+    }
+    pixels.width = width;
+    pixels.height = height;
+    return pixels;
+}
+
+MaskBits newMaskBits(int width, int height) {
+    MaskBits mask;
+    if (width < 1 || height < 1)
+        return mask;
+    const qsizetype stride = (qsizetype(width) + 31) / 32 * 4;
+    try {
+        mask.bits.assign(size_t(stride) * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return mask;
+    }
+    mask.width = width;
+    mask.height = height;
+    mask.stride = stride;
+    return mask;
+}
+
+void copyMonoRow(uchar* out, const uchar* source, int width) {
+    const int bytes = (width + 7) / 8;
+    std::copy(source, source + bytes, out);
+    if (width % 8)
+        out[bytes - 1] &= uchar(0xFF << (8 - width % 8));
+}
+
+void reconcileRow(quint32* colour, uchar* mask, int width) {
+    for (int x = 0; x < width; ++x) {
+        if (mask[x >> 3] & monoBit(x))
+            colour[x] &= 0x00FFFFFF;
+        else if ((colour[x] >> 24) == 0)
+            mask[x >> 3] |= monoBit(x);
+    }
+}
+
+std::optional<IconSource> probeIconImage(QByteArrayView data) {
+    return probeIconImage(data, quint64(data.size()));
+}
+
+std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
+    ByteReader r(head);
+    if (r.matches(0, pngSignature)) {
+        const IconSource info = pngInfo(r);
+        if (info.width == 0)
+            return {};
+        return info;
+    }
+    const std::optional<DibLayout> layout = dibLayout(r);
+    if (!layout)
+        return {};
+    const quint64 pixels = layout->xorStride * quint64(layout->height);
+    if (!spanFits(layout->pixelOffset, pixels, size))
+        return {};
+    return IconSource{layout->width, layout->height, layout->bits, IconSource::Format::Dib};
+}
+
+quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size) {
+    ByteReader r(head);
+    if (r.matches(0, pngSignature))
+        return size;
+    const std::optional<DibLayout> layout = dibLayout(r);
+    if (!layout)
+        return size;
+    // Past the AND rows nothing is looked at, however much the entry claims.
+    const quint64 end =
+        layout->pixelOffset + (layout->xorStride + layout->andStride) * quint64(layout->height);
+    return std::min(size, end);
+}
+
+std::optional<DecodedPixels> decodeIconPixels(QByteArrayView data, DecodeBudget& budget) {
+    if (data.startsWith(pngSignature))
+        return decodePng(data, budget);
+    return decodeDib(data, budget);
+}
+
+Pixels pictureOf(const DecodedPixels& image) {
+    if (!image.colour.isNull())
+        return image.colour;
+    // AND rows on top, XOR rows below.
+    const int w = image.mask.width;
+    const int h = image.mask.height / 2;
+    Pixels picture = newPixels(w, h);
+    if (picture.isNull())
+        return picture;
+    for (int y = 0; y < h; ++y) {
+        const uchar* andRow = image.mask.row(y);
+        const uchar* xorRow = image.mask.row(h + y);
+        quint32* out = picture.row(y);
+        for (int x = 0; x < w; ++x) {
+            const bool transparent = andRow[x >> 3] & monoBit(x);
+            const bool white = xorRow[x >> 3] & monoBit(x);
+            out[x] = transparent ? 0x00000000 : white ? 0xFFFFFFFF : 0xFF000000;
+        }
+    }
+    return picture;
+}
+
+} // namespace zendrilo

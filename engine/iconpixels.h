@@ -1,0 +1,132 @@
+#pragma once
+
+// Icon images as plain pixels: what the decoders make without any window
+// library, so that a program linked to QtCore alone can decode and encode.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+namespace zendrilo {
+
+// Which stored image an icon was made from, before any scaling.
+struct IconSource {
+    enum class Format { Dib, Png, Picture };
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    Format format = Format::Dib;
+};
+
+// Caps checked before anything is allocated.
+inline constexpr int maxDibSide = 256;
+inline constexpr int maxPngSide = 1024;
+
+// Bounds the work of one run: decoded bytes, and a little for each image
+// looked at. The extraction run sizes it by the file's icon count, so a real
+// file never runs out; once it has, nothing more is decoded.
+class DecodeBudget {
+public:
+    explicit DecodeBudget(quint64 bytes) : remaining_(bytes) {}
+    bool take(quint64 bytes) {
+        if (bytes > remaining_) {
+            exhausted_ = true;
+            return false;
+        }
+        remaining_ -= bytes;
+        return true;
+    }
+    bool exhausted() const { return exhausted_; }
+
+private:
+    quint64 remaining_;
+    bool exhausted_ = false;
+};
+
+// ARGB32 pixels, 0xAARRGGBB and not premultiplied, row after row without
+// padding: the layout of QImage::Format_ARGB32 at these widths.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<quint32> argb;
+
+    bool isNull() const { return argb.empty(); }
+    quint32* row(int y) { return argb.data() + qsizetype(y) * width; }
+    const quint32* row(int y) const { return argb.data() + qsizetype(y) * width; }
+    bool operator==(const Pixels&) const = default;
+};
+// Width x height pixels, all 0; a null one when they can't be allocated.
+Pixels newPixels(int width, int height);
+
+// One bit a pixel, the leftmost in a byte's top bit, 1 = transparent. Rows
+// are padded to 32 bits, as in a DIB's AND mask and QImage::Format_Mono.
+struct MaskBits {
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0;
+    std::vector<uchar> bits;
+
+    bool isNull() const { return bits.empty(); }
+    uchar* row(int y) { return bits.data() + y * stride; }
+    const uchar* row(int y) const { return bits.data() + y * stride; }
+};
+// Width x height bits, all 0 (opaque); a null one when they can't be
+// allocated.
+MaskBits newMaskBits(int width, int height);
+
+// A pixel's bit in a mask row, leftmost pixel in the top bit.
+constexpr uchar monoBit(int x) {
+    return uchar(0x80 >> (x & 7));
+}
+
+// Copies one packed 1-bit row, clearing the bits past the width.
+void copyMonoRow(uchar* out, const uchar* source, int width);
+
+// Makes one row of colour and mask agree: a masked pixel gets alpha 0 (its
+// RGB kept), and a pixel without any alpha is masked.
+void reconcileRow(quint32* colour, uchar* mask, int width);
+
+// One stored image of an icon at its own size, before scaling.
+struct DecodedPixels {
+    Pixels colour;      // null for a black-and-white image
+    MaskBits mask;      // w x h; w x 2h for black-and-white: AND rows on top, XOR below
+    bool alpha = false; // whether the colour's alpha channel carries data
+    IconSource source;
+};
+
+// Width, height and depth as an icon image's own data states them (a DIB's
+// header, a PNG's IHDR); nullopt for data that is neither or breaks a cap.
+std::optional<IconSource> probeIconImage(QByteArrayView data);
+// The same from the first bytes of an image of size bytes in all.
+std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size);
+// How many bytes of an image's start probeIconImage needs at most.
+inline constexpr quint64 iconImageHeadBytes = 256;
+
+// How many bytes from the start of an image of size bytes decoding reads:
+// a DIB's header, colour table, XOR and AND rows (padding after them is never
+// read), or the whole of a PNG. head holds at least iconImageHeadBytes.
+quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size);
+
+// A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG. The
+// budget pays for the bytes given as well as the pixels made. A colour
+// image's alpha is 0 wherever its mask is transparent.
+std::optional<DecodedPixels> decodeIconPixels(QByteArrayView data, DecodeBudget& budget);
+
+// A decoded image as one picture: the colour as it is, or a black-and-white
+// image drawn black and white, transparent where its mask lets the
+// background show through (also its "inverted" pixels, which a picture
+// can't express).
+Pixels pictureOf(const DecodedPixels& image);
+
+// Scaled to width x height by averaging the source area under each pixel,
+// weighted by alpha so that the colour of transparent pixels does not bleed
+// into the edges. Only for shrinking an image of sides up to 1024 (the
+// largest an icon holds): neither side may grow. Null otherwise.
+Pixels scaledDown(const Pixels& source, int width, int height);
+
+// A PNG file of the pixels, 8-bit RGBA. level is zlib's, 1 (fastest) to 9.
+std::optional<QByteArray> encodePng(const Pixels& pixels, int level);
+
+} // namespace zendrilo

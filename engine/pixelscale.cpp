@@ -1,0 +1,97 @@
+#include "engine/iconpixels.h"
+
+#include <algorithm>
+
+namespace zendrilo {
+
+namespace {
+
+// For each target pixel along one axis, the source pixels under it and how
+// much of each: in units of 1 / target size, so that the weights are whole
+// numbers and add up to the source size.
+struct Tap {
+    int source;
+    int weight;
+};
+
+std::vector<std::vector<Tap>> taps(int from, int to) {
+    std::vector<std::vector<Tap>> all(size_t(to), std::vector<Tap>{});
+    for (int i = 0; i < to; ++i) {
+        // Target pixel i covers [i * from, (i + 1) * from); source pixel j
+        // covers [j * to, (j + 1) * to).
+        const qint64 begin = qint64(i) * from;
+        const qint64 end = begin + from;
+        for (qint64 j = begin / to; j * to < end; ++j) {
+            const qint64 overlap = std::min(end, (j + 1) * to) - std::max(begin, j * to);
+            if (overlap > 0)
+                all[size_t(i)].push_back({int(j), int(overlap)});
+        }
+    }
+    return all;
+}
+
+// Alpha and alpha-weighted red, green and blue, summed over some pixels.
+// Whole numbers: a weight is at most the source side (1024), so one row's
+// sums fit 32 bits and a whole target pixel's fit 64.
+template <typename T> struct Sum { T a = 0, r = 0, g = 0, b = 0; };
+
+// One source row shrunk across: the sums under each target pixel.
+void shrinkRow(const quint32* in, const std::vector<std::vector<Tap>>& across,
+               std::vector<Sum<quint32>>& out) {
+    for (size_t x = 0; x < across.size(); ++x) {
+        Sum<quint32> sum;
+        for (const Tap& tap : across[x]) {
+            const quint32 p = in[tap.source];
+            const quint32 a = (p >> 24) * quint32(tap.weight);
+            sum.a += a;
+            sum.r += a * (p >> 16 & 0xFF);
+            sum.g += a * (p >> 8 & 0xFF);
+            sum.b += a * (p & 0xFF);
+        }
+        out[x] = sum;
+    }
+}
+
+} // namespace
+
+Pixels scaledDown(const Pixels& source, int width, int height) {
+    if (source.isNull() || width < 1 || height < 1 || width > source.width ||
+        height > source.height || source.width > 1024 || source.height > 1024)
+        return {};
+    Pixels out = newPixels(width, height);
+    if (out.isNull())
+        return out;
+    const std::vector<std::vector<Tap>> across = taps(source.width, width);
+    const std::vector<std::vector<Tap>> down = taps(source.height, height);
+    const quint64 area = quint64(source.width) * quint64(source.height);
+    // A source row shared by two target rows is shrunk twice: that costs
+    // less than keeping every shrunk row.
+    std::vector<Sum<quint32>> row(static_cast<size_t>(width));
+    std::vector<Sum<quint64>> sums(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), Sum<quint64>{});
+        for (const Tap& tap : down[size_t(y)]) {
+            shrinkRow(source.row(tap.source), across, row);
+            for (size_t x = 0; x < size_t(width); ++x) {
+                const quint64 w = quint64(tap.weight);
+                sums[x].a += row[x].a * w;
+                sums[x].r += row[x].r * w;
+                sums[x].g += row[x].g * w;
+                sums[x].b += row[x].b * w;
+            }
+        }
+        quint32* target = out.row(y);
+        for (size_t x = 0; x < size_t(width); ++x) {
+            const Sum<quint64>& s = sums[x];
+            const quint64 a = (s.a + area / 2) / area;
+            // Fully transparent is transparent black, as elsewhere.
+            const auto channel = [&](quint64 weighted) { return (weighted + s.a / 2) / s.a; };
+            target[x] =
+                a == 0 ? 0
+                       : quint32(a << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b));
+        }
+    }
+    return out;
+}
+
+} // namespace zendrilo
