@@ -24,7 +24,7 @@ QImage iconPicture(const Icon& icon) {
         return {};
     for (int y = 0; y < 2 * h; ++y)
         copyMonoRow(blackAndWhite.mask.row(y), icon.mask.constScanLine(y), w);
-    return toImage(pictureOf(blackAndWhite));
+    return toImage(pictureOf(std::move(blackAndWhite)));
 }
 
 QImage toImage(const Pixels& pixels) {

@@ -90,9 +90,9 @@ std::optional<DecodedPixels> decodeIconPixels(QByteArrayView data, DecodeBudget&
     return decodeDib(data, budget);
 }
 
-Pixels pictureOf(const DecodedPixels& image) {
+Pixels pictureOf(DecodedPixels image) {
     if (!image.colour.isNull())
-        return image.colour;
+        return std::move(image.colour);
     // AND rows on top, XOR rows below.
     const int w = image.mask.width;
     const int h = image.mask.height / 2;

@@ -118,7 +118,7 @@ std::optional<DecodedPixels> decodeIconPixels(QByteArrayView data, DecodeBudget&
 // image drawn black and white, transparent where its mask lets the
 // background show through (also its "inverted" pixels, which a picture
 // can't express).
-Pixels pictureOf(const DecodedPixels& image);
+Pixels pictureOf(DecodedPixels image);
 
 // Scaled to width x height by averaging the source area under each pixel,
 // weighted by alpha so that the colour of transparent pixels does not bleed

@@ -83,12 +83,16 @@ Pixels scaledDown(const Pixels& source, int width, int height) {
         quint32* target = out.row(y);
         for (size_t x = 0; x < size_t(width); ++x) {
             const Sum<quint64>& s = sums[x];
-            const quint64 a = (s.a + area / 2) / area;
+            // Rounded to the nearest. Dividing in double is exact enough for
+            // sums below 2^53, and far faster than 64-bit integers.
+            const double alpha = double(s.a);
+            const quint32 a = quint32(alpha / double(area) + 0.5);
+            const auto channel = [&](quint64 weighted) {
+                return quint32(double(weighted) / alpha + 0.5);
+            };
             // Fully transparent is transparent black, as elsewhere.
-            const auto channel = [&](quint64 weighted) { return (weighted + s.a / 2) / s.a; };
             target[x] =
-                a == 0 ? 0
-                       : quint32(a << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b));
+                a == 0 ? 0 : a << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
         }
     }
     return out;

@@ -104,10 +104,10 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
                 source.bytes(candidate.entry.span.offset, candidate.entry.span.size);
             if (!bytes)
                 continue;
-            const std::optional<DecodedPixels> image = decodeIconPixels(*bytes, budget);
+            std::optional<DecodedPixels> image = decodeIconPixels(*bytes, budget);
             if (!image)
                 continue;
-            result.image = fitted(pictureOf(*image), size);
+            result.image = fitted(pictureOf(std::move(*image)), size);
             if (result.image.isNull())
                 continue;
             result.status = Thumbnail::Status::Made;
