@@ -25,5 +25,5 @@ lintian -EIL +pedantic --fail-on error,warning "$changes"
 # Control flow protection is compiled in, but Debian 12's C start files
 # carry no IBT/SHSTK note, so no binary linked there has it (dpkg's own
 # neither); the other checks must pass.
-hardening-check --nocfprotection "$tree"/debian/zendrilo/usr/bin/{Zendrilo,zendrilo-cli}
+hardening-check --nocfprotection "$tree"/debian/zendrilo/usr/bin/{Zendrilo,zendrilo-cli,zendrilo-thumbnailer}
 ls "$out"/*.deb
