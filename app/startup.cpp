@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <optional>
 
 namespace zendrilo {
 
@@ -92,11 +93,27 @@ std::unique_ptr<WindowSet> startProgram(QApplication& app, const QList<QByteArra
     return windows;
 }
 
+namespace {
+constexpr char noSharedMemory[] = "QT_XCB_NO_MITSHM";
+} // namespace
+
+SocketRepaints::SocketRepaints() : chosen_(!qEnvironmentVariableIsSet(noSharedMemory)) {
+    if (chosen_)
+        qputenv(noSharedMemory, "1");
+}
+
+SocketRepaints::~SocketRepaints() {
+    if (chosen_)
+        qunsetenv(noSharedMemory);
+}
+
 int runProgram(int argc, char** argv) {
     // Files named on the command line are extracted at start; Qt reads its
     // own options first.
     CommandLine commandLine(argc, argv);
+    std::optional<SocketRepaints> socketRepaints(std::in_place);
     Application app(commandLine.qtArgc, commandLine.qtArgv.data());
+    socketRepaints.reset();
     std::unique_ptr<WindowSet> windows = startProgram(app, commandLine.files());
     const int result = QApplication::exec();
     windows.reset();

@@ -40,6 +40,25 @@ private:
     QList<QByteArray> afterOptions_;
 };
 
+// Held while QApplication is made. Qt's X connection is told to send
+// window contents through the socket instead of shared memory, unless the
+// user has chosen either way in QT_XCB_NO_MITSHM. With shared memory Qt
+// asks the server for a round trip before it repaints any area sent since
+// the last one, so every clock tick woke the program three times instead
+// of once; the socket costs a fraction of a millisecond on the largest
+// repaint. The variable is gone again afterwards, so programs started from
+// here make their own choice.
+class SocketRepaints {
+public:
+    SocketRepaints();
+    ~SocketRepaints();
+    SocketRepaints(const SocketRepaints&) = delete;
+    SocketRepaints& operator=(const SocketRepaints&) = delete;
+
+private:
+    bool chosen_;
+};
+
 // Start-up before the message loop: the application set up, the windows
 // made, then the files extracted in order. The caller owns the windows.
 std::unique_ptr<WindowSet> startProgram(QApplication& app, const QList<QByteArray>& files);

@@ -54,6 +54,39 @@ private slots:
         QCOMPARE(zendrilo::applicationTitle(path), title);
     }
 
+    // Qt only asks whether the variable is set, so any value the user gave
+    // is a choice and stays; the program's own choice is gone afterwards.
+    void socketRepaints_data() {
+        QTest::addColumn<bool>("userSet");
+        QTest::addColumn<QByteArray>("userValue");
+        QTest::newRow("no choice") << false << QByteArray();
+        QTest::newRow("user turned it off") << true << QByteArray("1");
+        QTest::newRow("user wrote 0") << true << QByteArray("0");
+        QTest::newRow("user left it empty") << true << QByteArray("");
+    }
+    void socketRepaints() {
+        QFETCH(bool, userSet);
+        QFETCH(QByteArray, userValue);
+        const char* name = "QT_XCB_NO_MITSHM";
+        const QByteArray saved = qgetenv(name);
+        const bool wasSet = qEnvironmentVariableIsSet(name);
+        if (userSet)
+            qputenv(name, userValue);
+        else
+            qunsetenv(name);
+        {
+            const SocketRepaints held;
+            QVERIFY(qEnvironmentVariableIsSet(name));
+            QCOMPARE(qgetenv(name), userSet ? userValue : QByteArray("1"));
+        }
+        QCOMPARE(qEnvironmentVariableIsSet(name), userSet);
+        QCOMPARE(qgetenv(name), userValue);
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    }
+
     void windowsCreatedInOrder() {
         const WindowSet& set = *windowSet;
         const QList<QWidget*> expected = {set.Form1, set.Info,  set.Form3,
