@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace zendrilo {
@@ -255,6 +256,84 @@ QStaticText singleLine(QString text) {
 }
 } // namespace
 
+namespace {
+constexpr QLatin1StringView plainCharacters("0123456789: ms");
+} // namespace
+
+const CellGrid::PlainGlyphs& CellGrid::plainGlyphs(const QFont& font) {
+    if (plainGlyphs_ && plainGlyphs_->font == font)
+        return *plainGlyphs_;
+    PlainGlyphs& glyphs = plainGlyphs_.emplace();
+    glyphs.font = font;
+    // Every ordered pair of the characters side by side, laid out as any
+    // other text is: the glyphs must be the characters' own, one each, at
+    // the sum of the advances before them (no kerning, no ligature).
+    QString pairs;
+    for (QChar first : plainCharacters)
+        for (QChar second : plainCharacters)
+            pairs += QString(first) + second;
+    QTextLayout layout(pairs, font, viewport());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid() || line.textLength() != pairs.size())
+        return glyphs;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1)
+        return glyphs;
+    const QGlyphRun& run = runs.front();
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (indexes.size() != pairs.size())
+        return glyphs;
+    glyphs.rawFont = run.rawFont();
+    const QList<quint32> own = glyphs.rawFont.glyphIndexesForString(plainCharacters);
+    if (own.size() != plainCharacters.size())
+        return glyphs;
+    const QList<QPointF> advances = glyphs.rawFont.advancesForGlyphIndexes(own);
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const char16_t c = plainCharacters[i].unicode();
+        glyphs.glyph[c] = own[i];
+        glyphs.advance[c] = advances[i].x();
+    }
+    qreal x = positions.front().x();
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const char16_t c = pairs[i].unicode();
+        if (indexes[i] != glyphs.glyph[c] || !qFuzzyCompare(1 + positions[i].x(), 1 + x) ||
+            positions[i].y() != positions.front().y())
+            return glyphs;
+        x += glyphs.advance[c];
+    }
+    glyphs.origin = positions.front();
+    glyphs.usable = true;
+    return glyphs;
+}
+
+std::optional<QGlyphRun> CellGrid::plainRun(const QFont& font, const QString& text) {
+    for (QChar c : text)
+        if (!plainCharacters.contains(c))
+            return std::nullopt;
+    const PlainGlyphs& glyphs = plainGlyphs(font);
+    if (!glyphs.usable)
+        return std::nullopt;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(text.size());
+    positions.reserve(text.size());
+    QPointF at = glyphs.origin;
+    for (QChar c : text) {
+        const char16_t latin = c.unicode();
+        indexes.append(glyphs.glyph[latin]);
+        positions.append(at);
+        at.rx() += glyphs.advance[latin];
+    }
+    QGlyphRun run;
+    run.setRawFont(glyphs.rawFont);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    return run;
+}
+
 void CellGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect dirty = event->rect();
@@ -289,10 +368,15 @@ void CellGrid::paintEvent(QPaintEvent* event) {
             if (const auto it = cells_.find(key(column, row));
                 it != cells_.end() && !it->second.text.isEmpty()) {
                 Cell& cell = it->second;
-                if (!cell.layout)
-                    cell.layout = singleLine(cell.text);
                 painter.setPen(state.selected ? highlightedText : fontColour_);
-                painter.drawStaticText(rect.topLeft() + QPoint(2, 2), *cell.layout);
+                const QPoint at = rect.topLeft() + QPoint(2, 2);
+                if (const std::optional<QGlyphRun> run = plainRun(painter.font(), cell.text)) {
+                    painter.drawGlyphRun(at, *run);
+                } else {
+                    if (!cell.layout)
+                        cell.layout = singleLine(cell.text);
+                    painter.drawStaticText(at, *cell.layout);
+                }
             }
             if (OnDrawCell) {
                 painter.save();

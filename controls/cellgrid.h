@@ -2,8 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStaticText>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,6 +140,25 @@ private:
         std::optional<QStaticText> layout;
     };
 
+    // Glyphs of the characters ticking values are made of (digits, a colon,
+    // a space, "ms"), looked up once per font. Such a text changes at every
+    // refresh, and its fresh layout cost more than the rest of its cell's
+    // paint. Placed by their advances the glyphs land where a layout puts
+    // them; that is checked once per font on every pair of the characters
+    // (no kerning, no ligature), and a font that differs keeps the layout.
+    struct PlainGlyphs {
+        QFont font;
+        bool usable = false;
+        QRawFont rawFont;
+        QPointF origin; // of the first glyph, on the baseline
+        std::array<quint32, 128> glyph{};
+        std::array<qreal, 128> advance{};
+    };
+    const PlainGlyphs& plainGlyphs(const QFont& font);
+    // The text as a glyph run from the top left of its line, if it is made
+    // of those characters alone and the font allows it.
+    std::optional<QGlyphRun> plainRun(const QFont& font, const QString& text);
+
     static quint64 key(int column, int row) {
         return quint64(quint32(row)) << 32 | quint32(column);
     }
@@ -172,6 +195,7 @@ private:
     QPoint pressPos_;
     QPoint pressCell_{-1, -1};
     std::unordered_map<quint64, Cell> cells_;
+    std::optional<PlainGlyphs> plainGlyphs_;
 };
 
 } // namespace zendrilo

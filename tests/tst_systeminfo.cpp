@@ -7,6 +7,7 @@
 #include "dialogs/systeminforows.h"
 #include "dialogs/systeminfowindow.h"
 #include "platform/desktop/errorbox.h"
+#include "platform/desktop/fonts.h"
 #include "platform/desktop/systeminfo.h"
 #include "resources/artwork.h"
 
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QStaticText>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -347,6 +350,50 @@ private slots:
                 dark += qGray(shot.pixel(x, y)) < 100;
         QVERIFY2(dark > 30, qPrintable(QString::number(dark)));
         window.closeWindow();
+    }
+
+    // The ticking values are drawn from glyphs looked up once instead of a
+    // fresh layout; pixel for pixel they must look as any laid-out text.
+    void tickingTextsLookLaidOut_data() {
+        registerWindowFonts();
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<const char*, QFont>> fonts = {
+            {"window font", classicFont(QStringLiteral("MS Sans Serif"))},
+            {"sans", QFont(QStringLiteral("DejaVu Sans"), 9)},
+            {"serif", QFont(QStringLiteral("DejaVu Serif"), 11)},
+        };
+        const QStringList texts = {"5000003000 ms", "23:59:58", "0 ms",
+                                   "1234567890",    "  7:0 s",  "Intel Pentium 12"};
+        for (const auto& [name, font] : fonts)
+            for (const QString& text : texts)
+                QTest::addRow("%s, %s", name, qPrintable(text)) << font << text;
+    }
+    void tickingTextsLookLaidOut() {
+        QFETCH(QFont, font);
+        QFETCH(QString, text);
+        CellGrid grid;
+        grid.setFont(font);
+        grid.setColumnCount(1);
+        grid.setRowCount(2);
+        grid.setDefaultColumnWidth(157);
+        grid.setDefaultRowHeight(18);
+        grid.resize(200, 100);
+        grid.setText(0, 1, text);
+        const QRect cell = grid.cellRect(0, 1);
+        const QImage drawn =
+            grid.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+
+        QImage laidOut(cell.size(), QImage::Format_RGB32);
+        laidOut.fill(grid.backgroundColour());
+        QPainter painter(&laidOut);
+        painter.setFont(font);
+        painter.setPen(grid.fontColour());
+        QStaticText layout(text);
+        layout.setTextFormat(Qt::PlainText);
+        painter.drawStaticText(QPoint(2, 2), layout);
+        painter.end();
+        QCOMPARE(drawn, laidOut);
     }
 
     void openedAndClosed_data() {
