@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace zendrilo {
 
@@ -116,9 +117,36 @@ void CellGrid::setText(int column, int row, const QString& text) {
     // Timers rewrite cells often with the same text; that needs no paint.
     if (cell.text == text)
         return;
+    const QRect changed = changedPart(cellRect(column, row), cell.text, text);
     cell.text = text;
     cell.layout.reset();
-    viewport()->update(cellRect(column, row));
+    viewport()->update(changed);
+}
+
+QRect CellGrid::changedPart(const QRect& cell, const QString& before, const QString& after) {
+    // A ticking value mostly changes in its last digits: only the glyphs
+    // from the first change on, with their ink beyond their advances. A
+    // cell drawer of the owner's may draw anything from the text.
+    if (OnDrawCell || !isPlain(before) || !isPlain(after))
+        return cell;
+    const PlainGlyphs& glyphs = plainGlyphs(font());
+    if (!glyphs.usable)
+        return cell;
+    qsizetype same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    const auto width = [&](const QString& text, qsizetype count) {
+        qreal sum = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            sum += glyphs.advance[text[i].unicode()];
+        return sum;
+    };
+    const qreal origin = cell.left() + 2 + glyphs.origin.x();
+    const qreal from = origin + width(after, same) - glyphs.overhangLeft;
+    const qreal to = origin + std::max(width(before, before.size()), width(after, after.size())) +
+                     glyphs.overhangRight;
+    const int left = int(std::floor(from));
+    return QRect(left, cell.top(), int(std::ceil(to)) - left, cell.height()).intersected(cell);
 }
 
 bool CellGrid::hasObject(int column, int row) const {
@@ -295,7 +323,13 @@ const CellGrid::PlainGlyphs& CellGrid::plainGlyphs(const QFont& font) {
         const char16_t c = plainCharacters[i].unicode();
         glyphs.glyph[c] = own[i];
         glyphs.advance[c] = advances[i].x();
+        const QRectF ink = glyphs.rawFont.boundingRect(own[i]);
+        glyphs.overhangLeft = std::max(glyphs.overhangLeft, -ink.left());
+        glyphs.overhangRight = std::max(glyphs.overhangRight, ink.right() - advances[i].x());
     }
+    // Antialiased edges may reach a pixel further.
+    glyphs.overhangLeft += 1;
+    glyphs.overhangRight += 1;
     qreal x = positions.front().x();
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         const char16_t c = pairs[i].unicode();
@@ -309,10 +343,14 @@ const CellGrid::PlainGlyphs& CellGrid::plainGlyphs(const QFont& font) {
     return glyphs;
 }
 
+bool CellGrid::isPlain(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return plainCharacters.contains(c); });
+}
+
 std::optional<QGlyphRun> CellGrid::plainRun(const QFont& font, const QString& text) {
-    for (QChar c : text)
-        if (!plainCharacters.contains(c))
-            return std::nullopt;
+    if (!isPlain(text))
+        return std::nullopt;
     const PlainGlyphs& glyphs = plainGlyphs(font);
     if (!glyphs.usable)
         return std::nullopt;

@@ -151,6 +151,9 @@ private:
         bool usable = false;
         QRawFont rawFont;
         QPointF origin; // of the first glyph, on the baseline
+        // How far any of the glyphs' ink reaches out of its advance.
+        qreal overhangLeft = 0;
+        qreal overhangRight = 0;
         std::array<quint32, 128> glyph{};
         std::array<qreal, 128> advance{};
     };
@@ -158,6 +161,9 @@ private:
     // The text as a glyph run from the top left of its line, if it is made
     // of those characters alone and the font allows it.
     std::optional<QGlyphRun> plainRun(const QFont& font, const QString& text);
+    static bool isPlain(const QString& text);
+    // The part of a cell to repaint when its text changes.
+    QRect changedPart(const QRect& cell, const QString& before, const QString& after);
 
     static quint64 key(int column, int row) {
         return quint64(quint32(row)) << 32 | quint32(column);

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStaticText>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -304,7 +305,7 @@ private slots:
     }
 
     // The refresh keeps writing; only a changed text costs a paint, and
-    // that paint covers the changed cell alone.
+    // that paint covers the changed part of the cell alone.
     void paintsOnlyWhatChanged() {
         QWidget main;
         TForm3 window(&main);
@@ -327,6 +328,9 @@ private slots:
                                 .arg(recorder.painted.boundingRect().y())
                                 .arg(recorder.painted.boundingRect().width())
                                 .arg(recorder.painted.boundingRect().height())));
+        // Only the last digit changed: the nine before it stay as they are.
+        QVERIFY2(recorder.painted.boundingRect().left() > uptimeCell.left() + 40,
+                 qPrintable(QString::number(recorder.painted.boundingRect().left())));
         window.closeWindow();
     }
 
@@ -353,24 +357,36 @@ private slots:
     }
 
     // The ticking values are drawn from glyphs looked up once instead of a
-    // fresh layout; pixel for pixel they must look as any laid-out text.
+    // fresh layout, and a change repaints only the glyphs from the first
+    // changed one on. What the window then shows must be, pixel for pixel,
+    // the new text laid out afresh on a clean cell.
     void tickingTextsLookLaidOut_data() {
         registerWindowFonts();
         QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("text");
         const QList<std::pair<const char*, QFont>> fonts = {
             {"window font", classicFont(QStringLiteral("MS Sans Serif"))},
             {"sans", QFont(QStringLiteral("DejaVu Sans"), 9)},
             {"serif", QFont(QStringLiteral("DejaVu Serif"), 11)},
         };
-        const QStringList texts = {"5000003000 ms", "23:59:58", "0 ms",
-                                   "1234567890",    "  7:0 s",  "Intel Pentium 12"};
+        const QList<std::pair<QString, QString>> changes = {
+            {"5000002990 ms", "5000003000 ms"}, // the last digits
+            {"23:59:59", "00:00:00"},           // every glyph
+            {"9 ms", "10 ms"},                  // longer
+            {"10 ms", "9 ms"},                  // shorter: the old tail goes
+            {"1111", "1117"},                   // the last glyph alone
+            {"Intel Pentium", "0 ms"},          // from a laid-out text
+            {"0 ms", "Intel Pentium 12"},       // to one
+        };
         for (const auto& [name, font] : fonts)
-            for (const QString& text : texts)
-                QTest::addRow("%s, %s", name, qPrintable(text)) << font << text;
+            for (const auto& [before, text] : changes)
+                QTest::addRow("%s, %s to %s", name, qPrintable(before), qPrintable(text))
+                    << font << before << text;
     }
     void tickingTextsLookLaidOut() {
         QFETCH(QFont, font);
+        QFETCH(QString, before);
         QFETCH(QString, text);
         CellGrid grid;
         grid.setFont(font);
@@ -379,10 +395,20 @@ private slots:
         grid.setDefaultColumnWidth(157);
         grid.setDefaultRowHeight(18);
         grid.resize(200, 100);
+        grid.setText(0, 1, before);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        PaintRecorder recorder(grid.viewport());
         grid.setText(0, 1, text);
+        QTRY_VERIFY(recorder.paints > 0);
+        // What the window holds now, not a fresh rendering of it.
         const QRect cell = grid.cellRect(0, 1);
-        const QImage drawn =
-            grid.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            grid.screen()
+                ->grabWindow(grid.winId(), cell.x() + grid.viewport()->x(),
+                             cell.y() + grid.viewport()->y(), cell.width(), cell.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
 
         QImage laidOut(cell.size(), QImage::Format_RGB32);
         laidOut.fill(grid.backgroundColour());
@@ -393,7 +419,7 @@ private slots:
         layout.setTextFormat(Qt::PlainText);
         painter.drawStaticText(QPoint(2, 2), layout);
         painter.end();
-        QCOMPARE(drawn, laidOut);
+        QCOMPARE(shown, laidOut);
     }
 
     void openedAndClosed_data() {
