@@ -3,12 +3,30 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zendrilo {
+
+namespace {
+constexpr QLatin1StringView plainCharacters("0123456789: ms");
+} // namespace
+
+struct CellGrid::PlainGlyphs {
+    QFont font;
+    bool usable = false;
+    QRawFont rawFont;
+    QPointF origin; // of the first glyph, on the baseline
+    std::array<quint32, 128> glyph{};
+    std::array<qreal, 128> advance{};
+    // How far any of the glyphs' ink reaches out of its advance.
+    qreal overhangLeft = 0;
+    qreal overhangRight = 0;
+};
 
 CellGrid::OwnedObject::OwnedObject(OwnedObject&& other) noexcept
     : object_(std::exchange(other.object_, nullptr)), kind_(std::exchange(other.kind_, nullptr)) {}
@@ -284,14 +302,11 @@ QStaticText singleLine(QString text) {
 }
 } // namespace
 
-namespace {
-constexpr QLatin1StringView plainCharacters("0123456789: ms");
-} // namespace
-
 const CellGrid::PlainGlyphs& CellGrid::plainGlyphs(const QFont& font) {
     if (plainGlyphs_ && plainGlyphs_->font == font)
         return *plainGlyphs_;
-    PlainGlyphs& glyphs = plainGlyphs_.emplace();
+    plainGlyphs_ = std::make_unique<PlainGlyphs>();
+    PlainGlyphs& glyphs = *plainGlyphs_;
     glyphs.font = font;
     // Every ordered pair of the characters side by side, laid out as any
     // other text is: the glyphs must be the characters' own, one each, at

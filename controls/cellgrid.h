@@ -4,10 +4,8 @@
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QStaticText>
 #include <QString>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -146,17 +144,7 @@ private:
     // paint. Placed by their advances the glyphs land where a layout puts
     // them; that is checked once per font on every pair of the characters
     // (no kerning, no ligature), and a font that differs keeps the layout.
-    struct PlainGlyphs {
-        QFont font;
-        bool usable = false;
-        QRawFont rawFont;
-        QPointF origin; // of the first glyph, on the baseline
-        // How far any of the glyphs' ink reaches out of its advance.
-        qreal overhangLeft = 0;
-        qreal overhangRight = 0;
-        std::array<quint32, 128> glyph{};
-        std::array<qreal, 128> advance{};
-    };
+    struct PlainGlyphs;
     const PlainGlyphs& plainGlyphs(const QFont& font);
     // The text as a glyph run from the top left of its line, if it is made
     // of those characters alone and the font allows it.
@@ -201,7 +189,7 @@ private:
     QPoint pressPos_;
     QPoint pressCell_{-1, -1};
     std::unordered_map<quint64, Cell> cells_;
-    std::optional<PlainGlyphs> plainGlyphs_;
+    std::unique_ptr<PlainGlyphs> plainGlyphs_;
 };
 
 } // namespace zendrilo
