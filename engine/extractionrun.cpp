@@ -105,17 +105,16 @@ public:
                 break;
             }
             storedBytesLeft_ -= entry.span.size;
-            places.push_back({entry.span.offset, entry.span.size, entry.width, entry.height,
-                              entry.colourCount, entry.planes, entry.bitCount});
+            places.push_back(entry);
         }
         return places;
     }
 
     std::optional<QByteArray> storedImageBytes(const StoredImagePlace& image, quint64 from,
                                                quint64 length) {
-        if (from > image.size || length > image.size - from)
+        if (from > image.span.size || length > image.span.size - from)
             return std::nullopt;
-        std::optional<QByteArray> bytes = source_.bytes(image.offset + from, length);
+        std::optional<QByteArray> bytes = source_.bytes(image.span.offset + from, length);
         // A view of bytes in memory must not outlive the run.
         if (bytes)
             bytes->detach();
@@ -241,7 +240,7 @@ Extracted ExtractionRun::icon(quint16 index) {
 std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
     std::vector<StoredImage> images;
     for (const StoredImagePlace& place : storedImagePlaces(index)) {
-        std::optional<QByteArray> bytes = storedImageBytes(place, 0, place.size);
+        std::optional<QByteArray> bytes = storedImageBytes(place, 0, place.span.size);
         if (bytes)
             images.push_back({std::move(*bytes), place.width, place.height, place.colourCount,
                               place.planes, place.bitCount});

@@ -2,6 +2,7 @@
 
 #include "engine/bytesource.h"
 #include "engine/icon.h"
+#include "engine/iconcontainer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,15 +38,7 @@ struct StoredImage {
 
 // Where one stored image lies in the file, with the fields of its directory
 // entry as StoredImage has them: the image before it is read.
-struct StoredImagePlace {
-    quint64 offset = 0;
-    quint64 size = 0;
-    quint8 width = 0;
-    quint8 height = 0;
-    quint8 colourCount = 0;
-    quint16 planes = 0;
-    quint16 bitCount = 0;
-};
+using StoredImagePlace = GroupEntry;
 
 // What a stored image's own header says it is, and its size in the file.
 struct StoredImageInfo {

@@ -33,10 +33,10 @@ OriginalLayout originalLayout(ExtractionRun& run, quint16 index) {
         // The header as the decoder sees it, so that list --json, which
         // reads headers only, lists the same images.
         const std::optional<QByteArray> head =
-            run.storedImageBytes(place, 0, std::min(place.size, iconImageHeadBytes));
+            run.storedImageBytes(place, 0, std::min(place.span.size, iconImageHeadBytes));
         if (!head)
             continue;
-        if (const std::optional<IconSource> source = probeIconImage(*head, place.size))
+        if (const std::optional<IconSource> source = probeIconImage(*head, place.span.size))
             layout.images.push_back({place, *source});
     }
     return layout;
@@ -48,7 +48,7 @@ OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
     icon.type = layout.type;
     for (const PlacedImage& image : layout.images) {
         const StoredImagePlace& place = image.place;
-        std::optional<QByteArray> bytes = run.storedImageBytes(place, 0, place.size);
+        std::optional<QByteArray> bytes = run.storedImageBytes(place, 0, place.span.size);
         if (!bytes)
             continue;
         icon.images.push_back({{std::move(*bytes), place.width, place.height, place.colourCount,
@@ -82,9 +82,9 @@ QByteArray iconDirectory(quint16 type, const std::vector<StoredImagePlace>& imag
         bytes.append('\0'); // reserved
         append16(bytes, entry.planes);
         append16(bytes, entry.bitCount);
-        append32(bytes, quint32(entry.size));
+        append32(bytes, quint32(entry.span.size));
         append32(bytes, quint32(offset));
-        offset += entry.size;
+        offset += entry.span.size;
     }
     return bytes;
 }
@@ -95,8 +95,12 @@ QByteArray iconFileDirectory(const OriginalIcon& icon) {
     qsizetype payload = 0;
     for (const OriginalImage& image : icon.images) {
         const StoredImage& stored = image.stored;
-        entries.push_back({0, quint64(stored.bytes.size()), stored.width, stored.height,
-                           stored.colourCount, stored.planes, stored.bitCount});
+        entries.push_back({{0, quint64(stored.bytes.size())},
+                           stored.width,
+                           stored.height,
+                           stored.colourCount,
+                           stored.planes,
+                           stored.bitCount});
         payload += stored.bytes.size();
     }
     return iconDirectory(icon.type, entries, payload);
@@ -111,9 +115,9 @@ bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
         places.push_back(image.place);
     write(iconDirectory(layout.type, places));
     for (const StoredImagePlace& place : places) {
-        for (quint64 from = 0; from < place.size; from += copyChunkBytes) {
+        for (quint64 from = 0; from < place.span.size; from += copyChunkBytes) {
             const std::optional<QByteArray> chunk =
-                run.storedImageBytes(place, from, std::min(copyChunkBytes, place.size - from));
+                run.storedImageBytes(place, from, std::min(copyChunkBytes, place.span.size - from));
             if (!chunk)
                 return false;
             write(*chunk);
