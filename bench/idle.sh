@@ -9,9 +9,10 @@
 # after) are measured in turn within every round, so that a change in the
 # machine's load falls on all of them alike. Everything runs on a private
 # Xvfb; the tray state gets a trayer panel, the start-up measure runs once
-# with openbox and once without a window manager. Needs xdotool, trayer,
-# openbox, and mapwait and barewindow from a bench build (build/release/bench
-# by default, or BENCH_TOOLS).
+# with openbox and once without a window manager. "Systeminfo" shown is also
+# measured against its floor, a bare window redrawing a value every 10 ms.
+# Needs xdotool, trayer, openbox, and mapwait, barewindow and tickwindow from
+# a bench build (build/release/bench by default, or BENCH_TOOLS).
 set -eu
 
 seconds=30
@@ -89,7 +90,24 @@ measure() {
     if [ "$state" = tray ] && xdotool search --onlyvisible --name '^Quorvant - Zendrilo$' >/dev/null; then
         echo "tray: the main window is still shown (no panel?)" >&2
     fi
-    local c0 t0 c1 t1
+    sample $pid
+}
+
+# The floor for "Systeminfo" shown: a bare Qt window redrawing a value every
+# 10 ms, measured like the programs.
+measure_floor() {
+    local pid
+    "$tools/tickwindow" 2>/dev/null &
+    pid=$!
+    xdotool search --sync --onlyvisible --name '^Tick$' >/dev/null
+    sleep 3
+    sample $pid
+}
+
+# Measures a running process for $seconds seconds, ends it and prints
+# "wake-ups/s cpu%".
+sample() {
+    local pid=$1 c0 t0 c1 t1
     switches $pid >"$work/switches.0"
     c0=$(cputime $pid) t0=$(date +%s%N)
     sleep "$seconds"
@@ -112,6 +130,10 @@ for round in $(seq "$rounds"); do
             read -r rate share < <(measure "$program" "$state")
             printf '%-11s %-41s %10s  %11s\n' "$state" "$program" "$rate" "$share"
         done
+        if [ "$state" = systeminfo ]; then
+            read -r rate share < <(measure_floor)
+            printf '%-11s %-41s %10s  %11s\n' "$state" "floor: $tools/tickwindow" "$rate" "$share"
+        fi
     done
 done
 
