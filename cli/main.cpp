@@ -10,7 +10,7 @@
 #include "engine/imagebytes.h"
 #include "engine/originalicon.h"
 #include "platform/io/error.h"
-#include "platform/io/filebytes.h"
+#include "platform/io/filenames.h"
 #include "platform/io/filewrite.h"
 
 #include <QCoreApplication>
@@ -92,7 +92,7 @@ int noIcons(Console& console, const QString& message) {
 }
 
 int cannotWrite(Console& console, const PlatformError& error) {
-    console.err << "zendrilo-cli: " << error.message() << "\n" << Qt::flush;
+    console.err << "zendrilo-cli: " << QString::fromUtf8(error.message()) << "\n" << Qt::flush;
     return CannotWrite;
 }
 
@@ -255,7 +255,7 @@ bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon&
     }
     if (layout.images.empty())
         return false;
-    AtomicFile out(target, durability, links);
+    AtomicFile out(target.toStdString(), durability, links);
     if (!writeIconFile(run, layout, [&out](QByteArrayView bytes) { out.write(bytes); }))
         return false;
     out.commit();
@@ -366,7 +366,8 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                 status = cannotWrite(console, error);
                 return false;
             }
-            console.err << "zendrilo-cli: " << shown(target) << ": " << error.message() << "\n"
+            console.err << "zendrilo-cli: " << shown(target) << ": "
+                        << QString::fromUtf8(error.message()) << "\n"
                         << Qt::flush;
             status = CannotWrite;
         }
@@ -462,9 +463,13 @@ int run(Console& console, const QList<QByteArray>& args) {
                                                    : Output::SixteenColours);
     }
     if (command == "thumbnail") {
-        const CommandResult result = thumbnailCommand(positional);
+        std::vector<std::string> args;
+        for (const QByteArray& arg : positional)
+            args.push_back(arg.toStdString());
+        const CommandResult result = thumbnailCommand(args);
         if (result.status != Done)
-            console.err << "zendrilo-cli: " << result.message << "\n" << Qt::flush;
+            console.err << "zendrilo-cli: " << QString::fromStdString(result.message) << "\n"
+                        << Qt::flush;
         return result.status;
     }
     return usageError(console, "unknown command " + command);

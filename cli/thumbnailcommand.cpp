@@ -2,12 +2,14 @@
 
 #include "engine/bytesource.h"
 #include "engine/thumbnail.h"
+#include "platform/io/atomicwrite.h"
 #include "platform/io/error.h"
 #include "platform/io/filebytes.h"
 #include "platform/io/filefill.h"
-#include "platform/io/filewrite.h"
+#include "platform/io/pathtext.h"
 
-#include <optional>
+#include <charconv>
+#include <span>
 #include <unistd.h>
 
 namespace zendrilo {
@@ -17,43 +19,52 @@ namespace {
 // The exit statuses of the other commands, kept for the same causes.
 enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 };
 
-std::optional<int> parseSize(const QByteArray& text) {
-    bool ok = false;
-    const int size = text.toInt(&ok, 10);
-    if (!ok || text.startsWith('+') || size < 1 || size > maxThumbnailSize)
+} // namespace
+
+std::optional<int> thumbnailSize(std::string_view text) {
+    if (text.starts_with('+'))
+        return std::nullopt;
+    constexpr std::string_view space = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(space) - first + 1);
+    // A sign after the white space is read like the number's own.
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size, 10);
+    if (error != std::errc() || end != text.data() + text.size() || size < 1 ||
+        size > maxThumbnailSize)
         return std::nullopt;
     return size;
 }
 
-} // namespace
-
-CommandResult thumbnailCommand(const QList<QByteArray>& args) {
-    QList<QByteArray> files = args;
+CommandResult thumbnailCommand(const std::vector<std::string>& args) {
+    std::span<const std::string> files = args;
     int size = defaultThumbnailSize;
     if (files.size() == 4 && files[0] == "-s") {
-        const std::optional<int> asked = parseSize(files[1]);
+        const std::optional<int> asked = thumbnailSize(files[1]);
         if (!asked)
-            return {Usage,
-                    QStringLiteral("SIZE must be a number from 1 to %1").arg(maxThumbnailSize)};
+            return {Usage, "SIZE must be a number from 1 to " + std::to_string(maxThumbnailSize)};
         size = *asked;
-        files = files.mid(2);
+        files = files.subspan(2);
     }
     if (files.size() != 2)
-        return {Usage, QStringLiteral("thumbnail takes [-s SIZE] INPUT OUTPUT.png")};
-    const QByteArray& input = files[0];
-    const QByteArray& output = files[1];
+        return {Usage, "thumbnail takes [-s SIZE] INPUT OUTPUT.png"};
+    const std::string& input = files[0];
+    const std::string& output = files[1];
 
-    QString reason;
+    std::string reason;
     std::optional<OpenedFile> opened = OpenedFile::open(input, &reason);
     if (!opened) {
-        if (::access(input.constData(), F_OK) != 0)
+        if (::access(input.c_str(), F_OK) != 0)
             return {NoIcons, displayPath(input) + ": no such file"};
         return {NoIcons, displayPath(input) + ": cannot be read: " + reason};
     }
-    if (opened->size() > quint64(maxIconSourceBytes))
-        return {LimitReached,
-                displayPath(input) +
-                    QStringLiteral(": larger than %1 MiB, not read").arg(maxIconSourceBytes >> 20)};
+    if (opened->size() > std::uint64_t(maxIconSourceBytes))
+        return {LimitReached, displayPath(input) + ": larger than " +
+                                  std::to_string(maxIconSourceBytes >> 20) + " MiB, not read"};
     ByteSource source(std::move(*opened));
     const Thumbnail thumbnail = makeThumbnail(source, size);
     if (thumbnail.status == Thumbnail::Status::OverBudget)
@@ -62,9 +73,9 @@ CommandResult thumbnailCommand(const QList<QByteArray>& args) {
     if (thumbnail.status == Thumbnail::Status::NoIcon)
         return {NoIcons, displayPath(input) + ": no icons"};
 
-    const std::optional<QByteArray> png = thumbnailPng(thumbnail.image);
+    const std::optional<std::vector<char>> png = thumbnailPng(thumbnail.image);
     if (!png)
-        return {CannotWrite, QStringLiteral("Stream write error")};
+        return {CannotWrite, "Stream write error"};
     try {
         // A thumbnail service may make OUTPUT itself and read it through the
         // handle it holds (tumbler does): a file put in its place would go
@@ -76,7 +87,7 @@ CommandResult thumbnailCommand(const QList<QByteArray>& args) {
             fillEmptyFile(output, *png);
         else
             writeFileAtomically(
-                output, [&] { return *png; }, Durability::Deferred);
+                output, [&] { return std::span<const char>(*png); }, Durability::Deferred);
     } catch (const PlatformError& error) {
         return {CannotWrite, error.message()};
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zendrilo {
 
@@ -11,13 +12,18 @@ inline constexpr int defaultThumbnailSize = 128;
 
 struct CommandResult {
     int status = 0;
-    QString message; // one line for stderr when status is not 0
+    std::string message; // one line for stderr, UTF-8, when status is not 0
 };
 
 // zendrilo-cli thumbnail [-s SIZE] INPUT OUTPUT.png, as a thumbnailer entry
 // runs it. It reads INPUT and writes OUTPUT and nothing else: no display, no
 // settings, no cache. On any failure OUTPUT is not created; an empty OUTPUT
-// that the caller made stays empty.
-CommandResult thumbnailCommand(const QList<QByteArray>& args);
+// that the caller made stays empty. Paths are the file system's bytes.
+CommandResult thumbnailCommand(const std::vector<std::string>& args);
+
+// SIZE as the other commands read numbers: decimal, white space around it
+// allowed; nullopt unless from 1 to maxThumbnailSize, or when it starts with
+// "+".
+std::optional<int> thumbnailSize(std::string_view text);
 
 } // namespace zendrilo

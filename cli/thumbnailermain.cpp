@@ -1,31 +1,28 @@
 // The thumbnailer that file managers run: the thumbnail command alone, in a
-// program linked to QtCore and the image libraries only, as a thumbnail is
-// waited for and most of a program's time would otherwise go to loading the
-// GUI library it doesn't use.
+// program on the C++ standard library, libpng and zlib only. A thumbnail is
+// waited for, and most of a small program's time would otherwise go to
+// loading Qt and the libraries behind it.
 #include "cli/thumbnailcommand.h"
 
-#include <QList>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    // A file manager reads one line on stderr; the image library's own
-    // complaints about a broken image would stand beside it.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QList<QByteArray> args;
-    for (int i = 1; i < argc; ++i)
-        args << QByteArray(argv[i]);
+    // The image library's complaints about a broken image are not passed on:
+    // a file manager reads the one line below.
+    const std::vector<std::string> args(argv + 1, argv + argc);
     zendrilo::CommandResult result;
     try {
         result = zendrilo::thumbnailCommand(args);
     } catch (const std::bad_alloc&) {
-        result = {1, QStringLiteral("Out of memory")};
+        result = {1, "Out of memory"};
     } catch (const std::exception& error) {
-        result = {1, QString::fromLocal8Bit(error.what())};
+        result = {1, error.what()};
     }
     if (result.status != 0)
-        std::fprintf(stderr, "zendrilo-thumbnailer: %s\n",
-                     result.message.toLocal8Bit().constData());
+        std::fprintf(stderr, "zendrilo-thumbnailer: %s\n", result.message.c_str());
     return result.status;
 }

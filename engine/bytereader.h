@@ -1,46 +1,44 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QVarLengthArray>
-#include <QtGlobal>
-#include <concepts>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <type_traits>
 
 namespace zendrilo {
 
 // Whether [offset, offset + length) lies within size bytes. 64-bit and
 // written so that offset + length can never wrap.
-constexpr bool spanFits(quint64 offset, quint64 length, quint64 size) {
+constexpr bool spanFits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
     return offset <= size && length <= size - offset;
 }
 
 // Bytes in memory, for a reader.
 class MemoryBytes {
 public:
-    MemoryBytes(QByteArrayView data) : data_(data) {}
-    MemoryBytes(const QByteArray& data) : data_(data) {}
+    MemoryBytes(std::span<const char> data) : data_(data) {}
 
-    quint64 size() const { return quint64(data_.size()); }
-    bool copy(quint64 offset, quint64 length, char* out) const {
+    std::uint64_t size() const { return data_.size(); }
+    bool copy(std::uint64_t offset, std::uint64_t length, char* out) const {
         if (!spanFits(offset, length, size()))
             return false;
-        std::memcpy(out, data_.data() + offset, size_t(length));
+        if (length > 0)
+            std::memcpy(out, data_.data() + offset, size_t(length));
         return true;
     }
-    QByteArrayView view() const { return data_; }
+    std::span<const char> view() const { return data_; }
 
 private:
-    QByteArrayView data_;
+    std::span<const char> data_;
 };
 
 // What a reader reads from: a size, and a copy that fails outside it (or
 // when the bytes can no longer be had).
 template <typename Bytes>
 concept ReadableBytes = requires(const Bytes& constBytes, Bytes& bytes, char* out) {
-    { constBytes.size() } -> std::same_as<quint64>;
-    { bytes.copy(quint64(), quint64(), out) } -> std::same_as<bool>;
+    requires std::is_same_v<decltype(constBytes.size()), std::uint64_t>;
+    requires std::is_same_v<decltype(bytes.copy(std::uint64_t(), std::uint64_t(), out)), bool>;
 };
 
 // Bounds-checked, field-by-field reading of untrusted bytes, in memory or in
@@ -53,50 +51,53 @@ public:
     // Bytes is a view (MemoryBytes) or a reference to a source.
     explicit LittleEndianReader(Bytes bytes) : bytes_(bytes) {}
 
-    quint64 size() const { return bytes_.size(); }
+    std::uint64_t size() const { return bytes_.size(); }
     bool ok() const { return ok_; }
     void fail() { ok_ = false; }
-    bool contains(quint64 offset, quint64 length) const { return spanFits(offset, length, size()); }
+    bool contains(std::uint64_t offset, std::uint64_t length) const {
+        return spanFits(offset, length, size());
+    }
 
-    quint8 u8(quint64 offset) { return quint8(field(offset, 1, false)); }
-    quint16 u16(quint64 offset) { return quint16(field(offset, 2, false)); }
-    quint32 u32(quint64 offset) { return quint32(field(offset, 4, false)); }
-    qint32 i32(quint64 offset) { return qint32(u32(offset)); }
+    std::uint8_t u8(std::uint64_t offset) { return std::uint8_t(field(offset, 1, false)); }
+    std::uint16_t u16(std::uint64_t offset) { return std::uint16_t(field(offset, 2, false)); }
+    std::uint32_t u32(std::uint64_t offset) { return std::uint32_t(field(offset, 4, false)); }
+    std::int32_t i32(std::uint64_t offset) { return std::int32_t(u32(offset)); }
     // PNG stores its numbers big-endian.
-    quint32 be32(quint64 offset) { return quint32(field(offset, 4, true)); }
+    std::uint32_t be32(std::uint64_t offset) { return std::uint32_t(field(offset, 4, true)); }
 
-    // Whether the bytes at offset are expected; bytes outside are not, and a
-    // failed read marks the reader failed.
-    bool matches(quint64 offset, QByteArrayView expected) {
-        const quint64 length = quint64(expected.size());
-        if (!contains(offset, length))
+    // Whether the bytes at offset are expected, a signature of at most 16
+    // bytes; bytes outside are not, and a failed read marks the reader
+    // failed.
+    bool matches(std::uint64_t offset, std::string_view expected) {
+        char bytes[16];
+        if (expected.size() > sizeof bytes || !contains(offset, expected.size()))
             return false;
-        QVarLengthArray<char, 16> bytes(expected.size());
-        if (!bytes_.copy(offset, length, bytes.data())) {
+        if (!bytes_.copy(offset, expected.size(), bytes)) {
             ok_ = false;
             return false;
         }
-        return QByteArrayView(bytes.data(), bytes.size()) == expected;
+        return std::string_view(bytes, expected.size()) == expected;
     }
 
     // The bytes [offset, offset + length) of memory, or an empty view and
     // failure.
-    QByteArrayView slice(quint64 offset, quint64 length) requires std::same_as<Bytes, MemoryBytes> {
+    std::span<const char> slice(std::uint64_t offset,
+                                std::uint64_t length) requires std::is_same_v<Bytes, MemoryBytes> {
         if (!contains(offset, length)) {
             ok_ = false;
             return {};
         }
-        return bytes_.view().sliced(qsizetype(offset), qsizetype(length));
+        return bytes_.view().subspan(size_t(offset), size_t(length));
     }
 
 private:
-    quint64 field(quint64 offset, int length, bool bigEndian) {
+    std::uint64_t field(std::uint64_t offset, int length, bool bigEndian) {
         unsigned char bytes[4] = {};
-        if (!bytes_.copy(offset, quint64(length), reinterpret_cast<char*>(bytes))) {
+        if (!bytes_.copy(offset, std::uint64_t(length), reinterpret_cast<char*>(bytes))) {
             ok_ = false;
             return 0;
         }
-        quint64 value = 0;
+        std::uint64_t value = 0;
         for (int i = 0; i < length; ++i)
             value = value << 8 | bytes[bigEndian ? i : length - 1 - i];
         return value;

@@ -1,6 +1,8 @@
 #include "engine/bytesource.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace zendrilo {
 
@@ -8,30 +10,47 @@ namespace {
 
 // Big enough that a resource directory takes a few reads, small enough that
 // the image data beside it is mostly not read.
-constexpr quint64 blockSize = 16 * 1024;
+constexpr std::uint64_t blockSize = 16 * 1024;
 // A hostile directory spread over the whole file must not keep all of it in
 // memory; past this the cache starts over.
 constexpr size_t maxBlocks = 4096;
 
 } // namespace
 
-ByteSource::ByteSource(QByteArray bytes)
-    : memory_(std::move(bytes)), size_(quint64(memory_.size())) {}
+ByteSource::ByteSource(std::span<const char> view) : memory_(view), size_(view.size()) {}
+
+ByteSource::ByteSource(std::vector<char> bytes)
+    : owned_(std::move(bytes)), memory_(owned_), size_(owned_.size()) {}
 
 ByteSource::ByteSource(OpenedFile file) : file_(std::move(file)), size_(file_->size()) {}
 
-std::optional<QByteArray> ByteSource::bytes(quint64 offset, quint64 length) {
+// Moving the owned vector keeps its buffer, and with it the view.
+ByteSource::ByteSource(ByteSource&&) noexcept = default;
+ByteSource& ByteSource::operator=(ByteSource&&) noexcept = default;
+ByteSource::~ByteSource() = default;
+
+std::optional<SourceBytes> ByteSource::bytes(std::uint64_t offset, std::uint64_t length) {
     if (!spanFits(offset, length, size_))
         return std::nullopt;
     if (!file_)
-        return QByteArray::fromRawData(memory_.constData() + offset, qsizetype(length));
-    QByteArray out(qsizetype(length), Qt::Uninitialized);
+        return SourceBytes(memory_.subspan(size_t(offset), size_t(length)));
+    std::vector<char> out(static_cast<size_t>(length));
     if (!file_->read(offset, length, out.data()))
         return std::nullopt;
-    return out;
+    return SourceBytes(std::move(out));
 }
 
-const QByteArray* ByteSource::block(quint64 index) {
+bool ByteSource::read(std::uint64_t offset, std::uint64_t length, char* out) {
+    if (!spanFits(offset, length, size_))
+        return false;
+    if (file_)
+        return file_->read(offset, length, out);
+    if (length > 0)
+        std::memcpy(out, memory_.data() + offset, size_t(length));
+    return true;
+}
+
+const std::vector<char>* ByteSource::block(std::uint64_t index) {
     if (index == lastIndex_)
         return last_;
     auto found = blocks_.find(index);
@@ -40,12 +59,12 @@ const QByteArray* ByteSource::block(quint64 index) {
             // The block last handed out goes with the others: a failed read
             // below must not leave it served from freed memory.
             blocks_.clear();
-            lastIndex_ = ~quint64(0);
+            lastIndex_ = ~std::uint64_t(0);
             last_ = nullptr;
         }
-        const quint64 start = index * blockSize;
-        const quint64 length = std::min(blockSize, size_ - start);
-        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        const std::uint64_t start = index * blockSize;
+        const std::uint64_t length = std::min(blockSize, size_ - start);
+        std::vector<char> bytes(static_cast<size_t>(length));
         if (!file_->read(start, length, bytes.data()))
             return nullptr;
         found = blocks_.emplace(index, std::move(bytes)).first;
@@ -55,20 +74,21 @@ const QByteArray* ByteSource::block(quint64 index) {
     return last_;
 }
 
-bool ByteSource::copy(quint64 offset, quint64 length, char* out) {
+bool ByteSource::copy(std::uint64_t offset, std::uint64_t length, char* out) {
     if (!spanFits(offset, length, size_))
         return false;
     if (!file_) {
-        std::memcpy(out, memory_.constData() + offset, size_t(length));
+        if (length > 0)
+            std::memcpy(out, memory_.data() + offset, size_t(length));
         return true;
     }
     while (length > 0) {
-        const QByteArray* bytes = block(offset / blockSize);
+        const std::vector<char>* bytes = block(offset / blockSize);
         if (!bytes)
             return false;
-        const quint64 within = offset % blockSize;
-        const quint64 n = std::min(length, quint64(bytes->size()) - within);
-        std::memcpy(out, bytes->constData() + within, size_t(n));
+        const std::uint64_t within = offset % blockSize;
+        const std::uint64_t n = std::min<std::uint64_t>(length, bytes->size() - within);
+        std::memcpy(out, bytes->data() + within, size_t(n));
         out += n;
         offset += n;
         length -= n;

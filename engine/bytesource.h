@@ -3,48 +3,84 @@
 #include "engine/bytereader.h"
 #include "platform/io/filebytes.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace zendrilo {
 
 // Files larger than this are not read: icons of bigger files are not worth
 // the work, and a picture is read whole.
-inline constexpr qint64 maxIconSourceBytes = qint64(128) << 20;
+inline constexpr std::int64_t maxIconSourceBytes = std::int64_t(128) << 20;
+
+// Bytes a source handed out: a view of the bytes in memory, or a buffer of
+// their own read from a file. Either way they read as one contiguous range.
+class SourceBytes {
+public:
+    explicit SourceBytes(std::span<const char> view) : view_(view) {}
+    explicit SourceBytes(std::vector<char> owned) : owned_(std::move(owned)), view_(owned_) {}
+    // A moved vector keeps its buffer, so the view stays right; a copy would
+    // not.
+    SourceBytes(SourceBytes&&) noexcept = default;
+    SourceBytes& operator=(SourceBytes&&) noexcept = default;
+    SourceBytes(const SourceBytes&) = delete;
+    SourceBytes& operator=(const SourceBytes&) = delete;
+
+    const char* data() const { return view_.data(); }
+    size_t size() const { return view_.size(); }
+    const char* begin() const { return view_.data(); }
+    const char* end() const { return view_.data() + view_.size(); }
+    operator std::span<const char>() const { return view_; }
+
+private:
+    std::vector<char> owned_;
+    std::span<const char> view_;
+};
 
 // The bytes of one icon source: an opened file, read piece by piece, or bytes
 // in memory. Only what is asked for is read: parsing touches the headers and
 // the resource directory, decoding the images it chooses.
 class ByteSource {
 public:
-    explicit ByteSource(QByteArray bytes);
+    // Bytes in memory, which must outlive the source.
+    explicit ByteSource(std::span<const char> view);
+    // Bytes in memory that the source keeps.
+    explicit ByteSource(std::vector<char> bytes);
     explicit ByteSource(OpenedFile file);
+    ByteSource(ByteSource&&) noexcept;
+    ByteSource& operator=(ByteSource&&) noexcept;
+    ~ByteSource();
 
-    quint64 size() const { return size_; }
+    std::uint64_t size() const { return size_; }
 
     // Exactly length bytes from offset; nullopt beyond the end or when the
     // file no longer holds them. In memory this is a view of the bytes, not a
     // copy.
-    std::optional<QByteArray> bytes(quint64 offset, quint64 length);
+    std::optional<SourceBytes> bytes(std::uint64_t offset, std::uint64_t length);
+
+    // Exactly length bytes from offset into out, past the block cache: for
+    // a caller that keeps large pieces in a buffer of its own.
+    bool read(std::uint64_t offset, std::uint64_t length, char* out);
 
     // Small reads for parsing. They go through a cache of file blocks, so a
     // resource tree of many small entries costs few system calls.
-    bool copy(quint64 offset, quint64 length, char* out);
+    bool copy(std::uint64_t offset, std::uint64_t length, char* out);
 
     // Whether a read found the file shorter than when it was opened.
     bool cutShort() const { return file_ && file_->cutShort(); }
 
 private:
-    const QByteArray* block(quint64 index);
+    const std::vector<char>* block(std::uint64_t index);
 
     std::optional<OpenedFile> file_;
-    QByteArray memory_;
-    quint64 size_ = 0;
-    std::unordered_map<quint64, QByteArray> blocks_;
-    quint64 lastIndex_ = ~quint64(0);
-    const QByteArray* last_ = nullptr;
+    std::vector<char> owned_;
+    std::span<const char> memory_;
+    std::uint64_t size_ = 0;
+    std::unordered_map<std::uint64_t, std::vector<char>> blocks_;
+    std::uint64_t lastIndex_ = ~std::uint64_t(0);
+    const std::vector<char>* last_ = nullptr;
 };
 
 // Field-by-field reading of a ByteSource: a read of bytes the file no longer

@@ -6,93 +6,96 @@ namespace zendrilo {
 
 namespace {
 
-constexpr quint32 rgba(int r, int g, int b, int a) {
-    return quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+constexpr std::uint32_t rgba(int r, int g, int b, int a) {
+    return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 |
+           std::uint32_t(b);
 }
-constexpr quint32 rgb(int r, int g, int b) {
+constexpr std::uint32_t rgb(int r, int g, int b) {
     return rgba(r, g, b, 255);
 }
 
-constexpr quint32 biRgb = 0;
-constexpr quint32 biBitfields = 3;
+constexpr std::uint32_t biRgb = 0;
+constexpr std::uint32_t biBitfields = 3;
 
 // One colour channel of a 16- or 32-bit pixel, described by its bit mask.
 struct Channel {
-    quint32 mask = 0;
+    std::uint32_t mask = 0;
     int shift = 0;
-    quint32 max = 0;
+    std::uint32_t max = 0;
 
-    explicit Channel(quint32 bits) : mask(bits) {
+    explicit Channel(std::uint32_t bits) : mask(bits) {
         if (bits) {
             shift = std::countr_zero(bits);
             max = bits >> shift;
         }
     }
-    int operator()(quint32 pixel) const {
-        return max ? int(quint64((pixel & mask) >> shift) * 255 / max) : 0;
+    int operator()(std::uint32_t pixel) const {
+        return max ? int(std::uint64_t((pixel & mask) >> shift) * 255 / max) : 0;
     }
 };
 
 // What a row unpacker needs besides the row: the colour table up to 8 bits,
 // the channel masks beyond.
 struct PixelFormat {
-    std::array<quint32, 256> palette;
+    std::array<std::uint32_t, 256> palette;
     Channel red, green, blue, alpha;
 };
 
 // Each unpacker turns one stored XOR row into ARGB32 pixels and tells whether
 // any pixel has alpha data.
-using RowUnpacker = bool (*)(const uchar* row, quint32* out, int width, const PixelFormat& format);
+using RowUnpacker = bool (*)(const unsigned char* row, std::uint32_t* out, int width,
+                             const PixelFormat& format);
 
-bool unpack1(const uchar* row, quint32* out, int width, const PixelFormat& format) {
+bool unpack1(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         out[x] = format.palette[row[x / 8] >> (7 - x % 8) & 1];
     return false;
 }
 
-bool unpack4(const uchar* row, quint32* out, int width, const PixelFormat& format) {
+bool unpack4(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         out[x] = format.palette[row[x / 2] >> (x % 2 ? 0 : 4) & 0x0F];
     return false;
 }
 
-bool unpack8(const uchar* row, quint32* out, int width, const PixelFormat& format) {
+bool unpack8(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         out[x] = format.palette[row[x]];
     return false;
 }
 
-quint32 masked(quint32 pixel, const PixelFormat& format, bool& anyAlpha) {
+std::uint32_t masked(std::uint32_t pixel, const PixelFormat& format, bool& anyAlpha) {
     const int a = format.alpha(pixel);
     anyAlpha = anyAlpha || a != 0;
     return rgba(format.red(pixel), format.green(pixel), format.blue(pixel), a);
 }
 
-bool unpack16(const uchar* row, quint32* out, int width, const PixelFormat& format) {
+bool unpack16(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat& format) {
     bool anyAlpha = false;
     for (int x = 0; x < width; ++x)
-        out[x] = masked(quint32(row[2 * x] | row[2 * x + 1] << 8), format, anyAlpha);
+        out[x] = masked(std::uint32_t(row[2 * x] | row[2 * x + 1] << 8), format, anyAlpha);
     return anyAlpha;
 }
 
-bool unpack24(const uchar* row, quint32* out, int width, const PixelFormat&) {
+bool unpack24(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat&) {
     for (int x = 0; x < width; ++x)
         out[x] = rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     return false;
 }
 
-bool unpack32(const uchar* row, quint32* out, int width, const PixelFormat& format) {
+bool unpack32(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat& format) {
     bool anyAlpha = false;
     for (int x = 0; x < width; ++x) {
-        const quint32 pixel = quint32(row[4 * x]) | quint32(row[4 * x + 1]) << 8 |
-                              quint32(row[4 * x + 2]) << 16 | quint32(row[4 * x + 3]) << 24;
+        const std::uint32_t pixel = std::uint32_t(row[4 * x]) | std::uint32_t(row[4 * x + 1]) << 8 |
+                                    std::uint32_t(row[4 * x + 2]) << 16 |
+                                    std::uint32_t(row[4 * x + 3]) << 24;
         out[x] = masked(pixel, format, anyAlpha);
     }
     return anyAlpha;
 }
 
 // The usual 32-bit layout, bytes B, G, R, A, is ARGB32 as it stands.
-bool unpack32Argb(const uchar* row, quint32* out, int width, const PixelFormat&) {
+bool unpack32Argb(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat&) {
     bool anyAlpha = false;
     for (int x = 0; x < width; ++x) {
         out[x] = rgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
@@ -115,7 +118,7 @@ RowUnpacker rowUnpacker(const DibLayout& layout) {
         return unpack24;
     default:
         return layout.masks ==
-                       std::array<quint32, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}
+                       std::array<std::uint32_t, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}
                    ? unpack32Argb
                    : unpack32;
     }
@@ -124,22 +127,22 @@ RowUnpacker rowUnpacker(const DibLayout& layout) {
 // Where the stored rows of a DIB lie: bottom-up, so row y of the picture is
 // stored last-but-y.
 struct DibRows {
-    const uchar* xorBits;
-    const uchar* andBits; // null when the AND mask is missing or cut short
+    const unsigned char* xorBits;
+    const unsigned char* andBits; // null when the AND mask is missing or cut short
     const DibLayout& layout;
 
-    const uchar* xorRow(int y) const {
-        return xorBits + quint64(layout.height - 1 - y) * layout.xorStride;
+    const unsigned char* xorRow(int y) const {
+        return xorBits + std::uint64_t(layout.height - 1 - y) * layout.xorStride;
     }
-    const uchar* andRow(int y) const {
-        return andBits + quint64(layout.height - 1 - y) * layout.andStride;
+    const unsigned char* andRow(int y) const {
+        return andBits + std::uint64_t(layout.height - 1 - y) * layout.andStride;
     }
 };
 
 // Black and white: the platform keeps AND rows over XOR rows in one
 // double-height mask, the XOR bit set where the pixel is white.
 std::optional<DecodedPixels> blackAndWhiteImage(const DibRows& rows,
-                                                const std::array<quint32, 256>& palette) {
+                                                const std::array<std::uint32_t, 256>& palette) {
     const int w = rows.layout.width;
     const int h = rows.layout.height;
     DecodedPixels image;
@@ -149,14 +152,14 @@ std::optional<DecodedPixels> blackAndWhiteImage(const DibRows& rows,
         return {};
     // Grey as the eye weighs red, green and blue.
     auto white = [&](int index) {
-        const quint32 c = palette[index];
+        const std::uint32_t c = palette[index];
         return ((c >> 16 & 0xFF) * 11 + (c >> 8 & 0xFF) * 16 + (c & 0xFF) * 5) / 32 >= 128;
     };
     for (int y = 0; y < h; ++y) {
         if (rows.andBits)
             copyMonoRow(image.mask.row(y), rows.andRow(y), w);
-        const uchar* row = rows.xorRow(y);
-        uchar* bits = image.mask.row(h + y);
+        const unsigned char* row = rows.xorRow(y);
+        unsigned char* bits = image.mask.row(h + y);
         for (int x = 0; x < w; ++x)
             if (white(row[x / 8] >> (7 - x % 8) & 1))
                 bits[x >> 3] |= monoBit(x);
@@ -186,7 +189,7 @@ std::optional<DecodedPixels> colourImage(const DibRows& rows, const PixelFormat&
     // also covers an AND mask left all zero beside it.
     image.alpha = anyAlpha;
     if (!anyAlpha)
-        for (quint32& pixel : image.colour.argb)
+        for (std::uint32_t& pixel : image.colour.argb)
             pixel |= 0xFF000000;
     for (int y = 0; y < layout.height; ++y)
         reconcileRow(image.colour.row(y), image.mask.row(y), layout.width);
@@ -196,12 +199,12 @@ std::optional<DecodedPixels> colourImage(const DibRows& rows, const PixelFormat&
 } // namespace
 
 std::optional<DibLayout> dibLayout(ByteReader& r) {
-    const quint32 headerSize = r.u32(0);
-    const qint32 width = r.i32(4);
-    const qint32 doubledHeight = r.i32(8);
-    const quint16 bits = r.u16(14);
-    const quint32 compression = r.u32(16);
-    const quint32 coloursUsed = r.u32(32);
+    const std::uint32_t headerSize = r.u32(0);
+    const std::int32_t width = r.i32(4);
+    const std::int32_t doubledHeight = r.i32(8);
+    const std::uint16_t bits = r.u16(14);
+    const std::uint32_t compression = r.u32(16);
+    const std::uint32_t coloursUsed = r.u32(32);
     if (!r.ok() || headerSize < 40 || !r.contains(0, headerSize))
         return {};
     // The header's height counts the XOR and the AND rows; a top-down icon
@@ -225,10 +228,10 @@ std::optional<DibLayout> dibLayout(ByteReader& r) {
         layout.masks = {r.u32(40), r.u32(44), r.u32(48), headerSize >= 56 ? r.u32(52) : 0};
         if (!r.ok())
             return {};
-        const quint32 rgb = layout.masks[0] | layout.masks[1] | layout.masks[2];
+        const std::uint32_t rgb = layout.masks[0] | layout.masks[1] | layout.masks[2];
         if (bits == 32 && layout.masks[3] == 0 && (rgb & 0xFF000000) == 0)
             layout.masks[3] = 0xFF000000;
-        layout.tableOffset = std::max<quint64>(headerSize, 52);
+        layout.tableOffset = std::max<std::uint64_t>(headerSize, 52);
     } else {
         if (bits == 16)
             layout.masks = {0x7C00, 0x03E0, 0x001F, 0};
@@ -240,40 +243,41 @@ std::optional<DibLayout> dibLayout(ByteReader& r) {
     // coloursUsed entries only sits in front of the pixels.
     layout.tableEntries = bits <= 8 && coloursUsed == 0 ? (1u << bits) : coloursUsed;
     layout.pixelOffset = layout.tableOffset + layout.tableEntries * 4;
-    layout.xorStride = (quint64(width) * bits + 31) / 32 * 4;
-    layout.andStride = (quint64(width) + 31) / 32 * 4;
+    layout.xorStride = (std::uint64_t(width) * bits + 31) / 32 * 4;
+    layout.andStride = (std::uint64_t(width) + 31) / 32 * 4;
     return layout;
 }
 
-std::optional<DecodedPixels> decodeDib(QByteArrayView data, DecodeBudget& budget) {
+std::optional<DecodedPixels> decodeDib(std::span<const char> data, DecodeBudget& budget) {
     ByteReader r(data);
     const std::optional<DibLayout> layout = dibLayout(r);
     if (!layout)
         return {};
-    const quint64 w = quint64(layout->width);
-    const quint64 h = quint64(layout->height);
-    const QByteArrayView xorBits = r.slice(layout->pixelOffset, layout->xorStride * h);
+    const std::uint64_t w = std::uint64_t(layout->width);
+    const std::uint64_t h = std::uint64_t(layout->height);
+    const std::span<const char> xorBits = r.slice(layout->pixelOffset, layout->xorStride * h);
     PixelFormat format{{},
                        Channel(layout->masks[0]),
                        Channel(layout->masks[1]),
                        Channel(layout->masks[2]),
                        Channel(layout->masks[3])};
     format.palette.fill(rgb(0, 0, 0));
-    for (quint64 i = 0; i < std::min<quint64>(layout->tableEntries, 256); ++i) {
-        const quint64 at = layout->tableOffset + i * 4;
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(layout->tableEntries, 256); ++i) {
+        const std::uint64_t at = layout->tableOffset + i * 4;
         format.palette[i] = rgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
     }
     // The bytes read are paid for as well as the pixels made.
-    if (!r.ok() ||
-        !budget.take(decodeCost(w * h * 4 + layout->andStride * h * 2 + quint64(data.size()))))
+    if (!r.ok() || !budget.take(decodeCost(w * h * 4 + layout->andStride * h * 2 +
+                                           std::uint64_t(data.size()))))
         return {};
 
     // A missing or cut-short AND mask counts as absent: nothing masked.
-    const quint64 andOffset = layout->pixelOffset + layout->xorStride * h;
-    const uchar* andBits = nullptr;
+    const std::uint64_t andOffset = layout->pixelOffset + layout->xorStride * h;
+    const unsigned char* andBits = nullptr;
     if (r.contains(andOffset, layout->andStride * h))
-        andBits = reinterpret_cast<const uchar*>(r.slice(andOffset, layout->andStride * h).data());
-    const DibRows rows{reinterpret_cast<const uchar*>(xorBits.data()), andBits, *layout};
+        andBits = reinterpret_cast<const unsigned char*>(
+            r.slice(andOffset, layout->andStride * h).data());
+    const DibRows rows{reinterpret_cast<const unsigned char*>(xorBits.data()), andBits, *layout};
 
     // A 1-bit image is black and white only when its palette is: two other
     // colours make a colour image like any other depth.

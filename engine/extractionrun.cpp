@@ -3,6 +3,7 @@
 #include "engine/iconcontainer.h"
 #include "engine/icondecode.h"
 #include "platform/io/filebytes.h"
+#include "platform/io/filenames.h"
 
 #include <limits>
 
@@ -30,7 +31,7 @@ public:
         : source_(source), entries_(entries) {}
     size_t count() const override { return entries_.size(); }
     quint64 size(size_t image) const override { return entries_[image].span.size; }
-    std::optional<QByteArray> read(size_t image, quint64 length) override {
+    std::optional<SourceBytes> read(size_t image, quint64 length) override {
         return source_.bytes(entries_[image].span.offset, length);
     }
 
@@ -57,7 +58,8 @@ public:
         if (container_ && container_->entriesCapped)
             limit_ = RunLimit::ResourceEntries;
     }
-    explicit ParsedFile(RunLimit limit) : source_(QByteArray()), budget_(0), limit_(limit) {}
+    explicit ParsedFile(RunLimit limit)
+        : source_(std::span<const char>()), budget_(0), limit_(limit) {}
 
     RunLimit limit() const {
         // A file cut short is the first thing to know: its icons may be wrong.
@@ -114,10 +116,11 @@ public:
                                                quint64 length) {
         if (from > image.span.size || length > image.span.size - from)
             return std::nullopt;
-        std::optional<QByteArray> bytes = source_.bytes(image.span.offset + from, length);
-        // A view of bytes in memory must not outlive the run.
-        if (bytes)
-            bytes->detach();
+        // A copy of its own: a view of bytes in memory must not outlive the
+        // run.
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        if (!source_.read(image.span.offset + from, length, bytes.data()))
+            return std::nullopt;
         return bytes;
     }
 
@@ -128,8 +131,8 @@ public:
             return infos;
         for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
             const quint64 size = entry.span.size;
-            const std::optional<QByteArray> head =
-                source_.bytes(entry.span.offset, std::min(size, iconImageHeadBytes));
+            const std::optional<SourceBytes> head =
+                source_.bytes(entry.span.offset, std::min<quint64>(size, iconImageHeadBytes));
             if (!head)
                 continue;
             if (const std::optional<IconSource> source = probeIconImage(*head, size))
@@ -175,10 +178,11 @@ private:
 
     std::optional<Icon> groupIcon(size_t group) {
         if (container_->kind == IconContainer::Kind::Picture) {
-            const std::optional<QByteArray> bytes = source_.bytes(0, source_.size());
+            const std::optional<SourceBytes> bytes = source_.bytes(0, source_.size());
             if (!bytes)
                 return {};
-            return iconFromPicture(*bytes, container_->pictureFormat, budget_);
+            return iconFromPicture(QByteArrayView(bytes->data(), qsizetype(bytes->size())),
+                                   container_->pictureFormat, budget_);
         }
         std::vector<GroupEntry> entries = groupEntries(*container_, source_, group);
         // Groups that list the same images as the one before (a file may
@@ -217,9 +221,12 @@ ExtractionRun ExtractionRun::fromNativePath(const QByteArray& path) {
 }
 
 void ExtractionRun::open(const QByteArray& path) {
-    std::optional<OpenedFile> opened = OpenedFile::open(path, &openError_);
-    if (!opened)
+    std::string reason;
+    std::optional<OpenedFile> opened = OpenedFile::open(path.toStdString(), &reason);
+    if (!opened) {
+        openError_ = QString::fromStdString(reason);
         return;
+    }
     if (opened->size() > quint64(maxIconSourceBytes))
         file_ = std::make_unique<ParsedFile>(RunLimit::FileTooLarge);
     else
@@ -227,7 +234,9 @@ void ExtractionRun::open(const QByteArray& path) {
 }
 
 ExtractionRun::ExtractionRun(QByteArrayView bytes)
-    : file_(std::make_unique<ParsedFile>(ByteSource(bytes.toByteArray()))) {}
+    : file_(
+          std::make_unique<ParsedFile>(ByteSource(std::vector<char>(bytes.begin(), bytes.end())))) {
+}
 
 ExtractionRun::~ExtractionRun() = default;
 ExtractionRun::ExtractionRun(ExtractionRun&&) noexcept = default;

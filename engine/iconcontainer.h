@@ -2,16 +2,18 @@
 
 #include "engine/bytesource.h"
 
-#include <QByteArrayView>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zendrilo {
 
 struct ByteSpan {
-    quint64 offset = 0;
-    quint64 size = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
     bool operator==(const ByteSpan&) const = default;
 };
 
@@ -29,8 +31,8 @@ struct IconContainer {
     // Picture: the whole file.
     std::vector<ByteSpan> groups;
     // Resources: the RT_ICON images by ID (after idMask).
-    std::unordered_map<quint16, ByteSpan> images;
-    quint16 idMask = 0xFFFF;
+    std::unordered_map<std::uint16_t, ByteSpan> images;
+    std::uint16_t idMask = 0xFFFF;
     // NE stores sizes in alignment units; the group entry's exact byte count
     // is trusted over that rounded length.
     bool groupByteCounts = false;
@@ -41,13 +43,13 @@ struct IconContainer {
 
 // Caps on hostile structures. The entry cap leaves room for 65,536 icon groups
 // (the whole index range) with their images and languages.
-inline constexpr quint64 maxResourceEntries = 0x100000;
+inline constexpr std::uint64_t maxResourceEntries = 0x100000;
 // Real icons hold a handful of images; more are not looked at.
 inline constexpr int maxImagesPerIcon = 256;
 
 // Where the header that an MZ file's e_lfanew points at starts, when it
 // carries this signature ("PE\0\0", "NE").
-std::optional<quint64> newExecutableHeader(ByteSource& file, QByteArrayView signature);
+std::optional<std::uint64_t> newExecutableHeader(ByteSource& file, std::string_view signature);
 
 std::optional<IconContainer> parsePeResources(ByteSource& file);
 std::optional<IconContainer> parseNeResources(ByteSource& file);
@@ -59,20 +61,20 @@ std::optional<IconContainer> parseAnimatedCursor(ByteSource& file);
 std::optional<IconContainer> parseIconContainer(ByteSource& file);
 
 // The same over bytes in memory.
-std::optional<IconContainer> parsePeResources(QByteArrayView file);
-std::optional<IconContainer> parseNeResources(QByteArrayView file);
-std::optional<IconContainer> parseIconFile(QByteArrayView file);
-std::optional<IconContainer> parseAnimatedCursor(QByteArrayView file);
-std::optional<IconContainer> parseIconContainer(QByteArrayView file);
+std::optional<IconContainer> parsePeResources(std::span<const char> file);
+std::optional<IconContainer> parseNeResources(std::span<const char> file);
+std::optional<IconContainer> parseIconFile(std::span<const char> file);
+std::optional<IconContainer> parseAnimatedCursor(std::span<const char> file);
+std::optional<IconContainer> parseIconContainer(std::span<const char> file);
 
 // One stored image of an icon as its group (or icon file) directory lists it.
 struct GroupEntry {
-    ByteSpan span;     // the image's bytes in the file, cut at the end of what holds them
-    quint8 width = 0;  // 0 stands for 256
-    quint8 height = 0; // 0 stands for 256
-    quint8 colourCount = 0;
-    quint16 planes = 0;   // a cursor's hotspot x
-    quint16 bitCount = 0; // a cursor's hotspot y
+    ByteSpan span;           // the image's bytes in the file, cut at the end of what holds them
+    std::uint8_t width = 0;  // 0 stands for 256
+    std::uint8_t height = 0; // 0 stands for 256
+    std::uint8_t colourCount = 0;
+    std::uint16_t planes = 0;   // a cursor's hotspot x
+    std::uint16_t bitCount = 0; // a cursor's hotspot y
 };
 
 // The stored images of one icon, in directory order; those that cannot be
@@ -80,7 +82,7 @@ struct GroupEntry {
 std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource& file,
                                      size_t group);
 // The same as views of bytes in memory.
-std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,
-                                        size_t group);
+std::vector<std::span<const char>> groupImages(const IconContainer& container,
+                                               std::span<const char> file, size_t group);
 
 } // namespace zendrilo

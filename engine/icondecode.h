@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/bytesource.h"
 #include "engine/icon.h"
 
 #include <QByteArrayView>
@@ -23,7 +24,7 @@ struct DecodedImage {
 };
 
 // decodeIconPixels as QImages.
-std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget);
+std::optional<DecodedImage> decodeIconImage(std::span<const char> data, DecodeBudget& budget);
 
 // Whether image a is preferred to image b by the image choice rule; equal
 // images are left in directory order.
@@ -39,14 +40,15 @@ public:
     virtual quint64 size(size_t image) const = 0;
     // The first length bytes of the image (length <= size); nullopt when they
     // can't be read.
-    virtual std::optional<QByteArray> read(size_t image, quint64 length) = 0;
+    virtual std::optional<SourceBytes> read(size_t image, quint64 length) = 0;
 };
 
 // The icon made from the best decodable image among one icon's stored images;
 // nullopt when none decodes. chosen, when given, receives the image's number.
 std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget,
                                    size_t* chosen = nullptr);
-std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images, DecodeBudget& budget);
+std::optional<Icon> iconFromImages(const std::vector<std::span<const char>>& images,
+                                   DecodeBudget& budget);
 
 // A decoded image brought to the standard size.
 Icon toStandardSize(const DecodedImage& image);

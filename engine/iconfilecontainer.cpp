@@ -6,14 +6,14 @@ namespace zendrilo {
 
 namespace {
 
-constexpr quint16 iconType = 1;
-constexpr quint16 cursorType = 2;
+constexpr std::uint16_t iconType = 1;
+constexpr std::uint16_t cursorType = 2;
 constexpr int iconFileEntrySize = 16; // ..., bytes in image, file offset
 constexpr int groupEntrySize = 14;    // ..., bytes in image, RT_ICON ID
 
 // [offset, offset + size) cut at limit; empty when the offset lies at or
 // beyond it.
-ByteSpan clamped(quint64 offset, quint64 size, quint64 limit) {
+ByteSpan clamped(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
     if (offset >= limit)
         return {};
     return {offset, std::min(size, limit - offset)};
@@ -21,13 +21,13 @@ ByteSpan clamped(quint64 offset, quint64 size, quint64 limit) {
 
 // The 6-byte header shared by icon files and icon groups: reserved 0, type,
 // image count. Returns the count, or 0 for anything else.
-quint16 directoryCount(ByteSource& file, ByteSpan directory, bool cursorAllowed) {
+std::uint16_t directoryCount(ByteSource& file, ByteSpan directory, bool cursorAllowed) {
     SourceReader r(file);
     if (directory.size < 6)
         return 0;
-    const quint16 reserved = r.u16(directory.offset);
-    const quint16 type = r.u16(directory.offset + 2);
-    const quint16 count = r.u16(directory.offset + 4);
+    const std::uint16_t reserved = r.u16(directory.offset);
+    const std::uint16_t type = r.u16(directory.offset + 2);
+    const std::uint16_t count = r.u16(directory.offset + 4);
     if (!r.ok() || reserved != 0 || !(type == iconType || (cursorAllowed && type == cursorType)))
         return 0;
     return count;
@@ -35,30 +35,30 @@ quint16 directoryCount(ByteSource& file, ByteSpan directory, bool cursorAllowed)
 
 // A RIFF chunk walk over [begin, end): the data of the first chunk with the
 // given ID (and, for a LIST, the given list type).
-std::optional<ByteSpan> findChunk(SourceReader& r, quint64 begin, quint64 end, QByteArrayView id,
-                                  QByteArrayView listType = {}) {
+std::optional<ByteSpan> findChunk(SourceReader& r, std::uint64_t begin, std::uint64_t end,
+                                  std::string_view id, std::string_view listType = {}) {
     // Every step moves on by at least 8 bytes, so the walk ends.
-    for (quint64 at = begin; at + 8 <= end;) {
-        const quint64 size = r.u32(at + 4);
+    for (std::uint64_t at = begin; at + 8 <= end;) {
+        const std::uint64_t size = r.u32(at + 4);
         if (!r.ok())
             return {};
-        const quint64 data = at + 8;
-        if (r.matches(at, id) && (listType.isEmpty() || r.matches(data, listType)))
+        const std::uint64_t data = at + 8;
+        if (r.matches(at, id) && (listType.empty() || r.matches(data, listType)))
             return ByteSpan{data, std::min(size, end - data)};
         at = data + size + (size & 1); // chunks are padded to an even size
     }
     return {};
 }
 
-ByteSource memorySource(QByteArrayView file) {
-    return ByteSource(QByteArray::fromRawData(file.data(), file.size()));
+ByteSource memorySource(std::span<const char> file) {
+    return ByteSource(file);
 }
 
 } // namespace
 
-std::optional<quint64> newExecutableHeader(ByteSource& file, QByteArrayView signature) {
+std::optional<std::uint64_t> newExecutableHeader(ByteSource& file, std::string_view signature) {
     SourceReader r(file);
-    const quint64 header = r.u32(0x3C);
+    const std::uint64_t header = r.u32(0x3C);
     if (!r.matches(0, "MZ") || !r.matches(header, signature))
         return {};
     return header;
@@ -79,7 +79,7 @@ std::optional<IconContainer> parseAnimatedCursor(ByteSource& file) {
     SourceReader r(file);
     if (!r.matches(0, "RIFF") || !r.matches(8, "ACON"))
         return {};
-    const quint64 end = std::min<quint64>(r.size(), 8 + quint64(r.u32(4)));
+    const std::uint64_t end = std::min<std::uint64_t>(r.size(), 8 + std::uint64_t(r.u32(4)));
     const std::optional<ByteSpan> frames = findChunk(r, 12, end, "LIST", "fram");
     if (!frames)
         return {};
@@ -95,19 +95,19 @@ std::optional<IconContainer> parseAnimatedCursor(ByteSource& file) {
 
 std::optional<IconContainer> parseIconContainer(ByteSource& file) {
     char head[8] = {};
-    const quint64 headSize = std::min<quint64>(sizeof head, file.size());
+    const std::uint64_t headSize = std::min<std::uint64_t>(sizeof head, file.size());
     if (!file.copy(0, headSize, head))
         return {};
-    const QByteArrayView start(head, qsizetype(headSize));
-    if (start.startsWith("MZ")) {
+    const std::string_view start(head, size_t(headSize));
+    if (start.starts_with("MZ")) {
         if (std::optional<IconContainer> pe = parsePeResources(file))
             return pe;
         return parseNeResources(file);
     }
-    if (start.startsWith("RIFF"))
+    if (start.starts_with("RIFF"))
         return parseAnimatedCursor(file);
     struct Signature {
-        QByteArrayView magic;
+        std::string_view magic;
         const char* format;
     };
     static const Signature pictures[] = {
@@ -115,7 +115,7 @@ std::optional<IconContainer> parseIconContainer(ByteSource& file) {
         {"\xFF\xD8\xFF", "jpeg"},     {"BM", "bmp"},
     };
     for (const Signature& picture : pictures) {
-        if (start.startsWith(picture.magic)) {
+        if (start.starts_with(picture.magic)) {
             IconContainer container;
             container.kind = IconContainer::Kind::Picture;
             container.pictureFormat = picture.format;
@@ -126,17 +126,17 @@ std::optional<IconContainer> parseIconContainer(ByteSource& file) {
     return parseIconFile(file);
 }
 
-std::optional<IconContainer> parseIconFile(QByteArrayView file) {
+std::optional<IconContainer> parseIconFile(std::span<const char> file) {
     ByteSource source = memorySource(file);
     return parseIconFile(source);
 }
 
-std::optional<IconContainer> parseAnimatedCursor(QByteArrayView file) {
+std::optional<IconContainer> parseAnimatedCursor(std::span<const char> file) {
     ByteSource source = memorySource(file);
     return parseAnimatedCursor(source);
 }
 
-std::optional<IconContainer> parseIconContainer(QByteArrayView file) {
+std::optional<IconContainer> parseIconContainer(std::span<const char> file) {
     ByteSource source = memorySource(file);
     return parseIconContainer(source);
 }
@@ -149,18 +149,19 @@ std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource&
     const int entrySize = resources ? groupEntrySize : iconFileEntrySize;
     // Entries past the directory's end are not there; the whole table is
     // read at once.
-    const int count = int(
-        std::min<quint64>({directoryCount(file, directory, !resources), quint64(maxImagesPerIcon),
-                           (std::max<quint64>(directory.size, 6) - 6) / quint64(entrySize)}));
+    const int count = int(std::min<std::uint64_t>(
+        {directoryCount(file, directory, !resources), std::uint64_t(maxImagesPerIcon),
+         (std::max<std::uint64_t>(directory.size, 6) - 6) / std::uint64_t(entrySize)}));
     std::vector<GroupEntry> entries;
-    const std::optional<QByteArray> table =
-        file.bytes(directory.offset + 6, quint64(count) * quint64(entrySize));
+    const std::optional<SourceBytes> table =
+        file.bytes(directory.offset + 6, std::uint64_t(count) * std::uint64_t(entrySize));
     if (count == 0 || !table)
         return entries;
-    const auto* p = reinterpret_cast<const uchar*>(table->constData());
-    auto u16 = [](const uchar* q) { return quint16(q[0] | q[1] << 8); };
-    auto u32 = [](const uchar* q) {
-        return quint32(q[0]) | quint32(q[1]) << 8 | quint32(q[2]) << 16 | quint32(q[3]) << 24;
+    const auto* p = reinterpret_cast<const unsigned char*>(table->data());
+    auto u16 = [](const unsigned char* q) { return std::uint16_t(q[0] | q[1] << 8); };
+    auto u32 = [](const unsigned char* q) {
+        return std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 | std::uint32_t(q[2]) << 16 |
+               std::uint32_t(q[3]) << 24;
     };
     for (int i = 0; i < count; ++i, p += entrySize) {
         GroupEntry entry;
@@ -169,9 +170,9 @@ std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource&
         entry.colourCount = p[2];
         entry.planes = u16(p + 4);
         entry.bitCount = u16(p + 6);
-        const quint32 bytes = u32(p + 8);
+        const std::uint32_t bytes = u32(p + 8);
         if (resources) {
-            const auto found = container.images.find(quint16(u16(p + 12) & container.idMask));
+            const auto found = container.images.find(std::uint16_t(u16(p + 12) & container.idMask));
             if (found == container.images.end())
                 continue;
             const ByteSpan stored = found->second;
@@ -189,12 +190,12 @@ std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource&
     return entries;
 }
 
-std::vector<QByteArrayView> groupImages(const IconContainer& container, QByteArrayView file,
-                                        size_t group) {
+std::vector<std::span<const char>> groupImages(const IconContainer& container,
+                                               std::span<const char> file, size_t group) {
     ByteSource source = memorySource(file);
-    std::vector<QByteArrayView> images;
+    std::vector<std::span<const char>> images;
     for (const GroupEntry& entry : groupEntries(container, source, group))
-        images.push_back(file.sliced(qsizetype(entry.span.offset), qsizetype(entry.span.size)));
+        images.push_back(file.subspan(size_t(entry.span.offset), size_t(entry.span.size)));
     return images;
 }
 

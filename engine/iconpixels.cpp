@@ -1,5 +1,6 @@
 #include "engine/pixelparts.h"
 
+#include <algorithm>
 #include <new>
 
 namespace zendrilo {
@@ -22,7 +23,7 @@ MaskBits newMaskBits(int width, int height) {
     MaskBits mask;
     if (width < 1 || height < 1)
         return mask;
-    const qsizetype stride = (qsizetype(width) + 31) / 32 * 4;
+    const std::ptrdiff_t stride = (std::ptrdiff_t(width) + 31) / 32 * 4;
     try {
         mask.bits.assign(size_t(stride) * size_t(height), 0);
     } catch (const std::bad_alloc&) {
@@ -34,14 +35,14 @@ MaskBits newMaskBits(int width, int height) {
     return mask;
 }
 
-void copyMonoRow(uchar* out, const uchar* source, int width) {
+void copyMonoRow(unsigned char* out, const unsigned char* source, int width) {
     const int bytes = (width + 7) / 8;
     std::copy(source, source + bytes, out);
     if (width % 8)
-        out[bytes - 1] &= uchar(0xFF << (8 - width % 8));
+        out[bytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
 }
 
-void reconcileRow(quint32* colour, uchar* mask, int width) {
+void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width) {
     for (int x = 0; x < width; ++x) {
         if (mask[x >> 3] & monoBit(x))
             colour[x] &= 0x00FFFFFF;
@@ -50,11 +51,11 @@ void reconcileRow(quint32* colour, uchar* mask, int width) {
     }
 }
 
-std::optional<IconSource> probeIconImage(QByteArrayView data) {
-    return probeIconImage(data, quint64(data.size()));
+std::optional<IconSource> probeIconImage(std::span<const char> data) {
+    return probeIconImage(data, std::uint64_t(data.size()));
 }
 
-std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
+std::optional<IconSource> probeIconImage(std::span<const char> head, std::uint64_t size) {
     ByteReader r(head);
     if (r.matches(0, pngSignature)) {
         const IconSource info = pngInfo(r);
@@ -65,13 +66,13 @@ std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size) {
     const std::optional<DibLayout> layout = dibLayout(r);
     if (!layout)
         return {};
-    const quint64 pixels = layout->xorStride * quint64(layout->height);
+    const std::uint64_t pixels = layout->xorStride * std::uint64_t(layout->height);
     if (!spanFits(layout->pixelOffset, pixels, size))
         return {};
     return IconSource{layout->width, layout->height, layout->bits, IconSource::Format::Dib};
 }
 
-quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size) {
+std::uint64_t iconImageBytesNeeded(std::span<const char> head, std::uint64_t size) {
     ByteReader r(head);
     if (r.matches(0, pngSignature))
         return size;
@@ -79,13 +80,13 @@ quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size) {
     if (!layout)
         return size;
     // Past the AND rows nothing is looked at, however much the entry claims.
-    const quint64 end =
-        layout->pixelOffset + (layout->xorStride + layout->andStride) * quint64(layout->height);
+    const std::uint64_t end = layout->pixelOffset + (layout->xorStride + layout->andStride) *
+                                                        std::uint64_t(layout->height);
     return std::min(size, end);
 }
 
-std::optional<DecodedPixels> decodeIconPixels(QByteArrayView data, DecodeBudget& budget) {
-    if (data.startsWith(pngSignature))
+std::optional<DecodedPixels> decodeIconPixels(std::span<const char> data, DecodeBudget& budget) {
+    if (std::string_view(data.data(), data.size()).starts_with(pngSignature))
         return decodePng(data, budget);
     return decodeDib(data, budget);
 }
@@ -100,9 +101,9 @@ Pixels pictureOf(DecodedPixels image) {
     if (picture.isNull())
         return picture;
     for (int y = 0; y < h; ++y) {
-        const uchar* andRow = image.mask.row(y);
-        const uchar* xorRow = image.mask.row(h + y);
-        quint32* out = picture.row(y);
+        const unsigned char* andRow = image.mask.row(y);
+        const unsigned char* xorRow = image.mask.row(h + y);
+        std::uint32_t* out = picture.row(y);
         for (int x = 0; x < w; ++x) {
             const bool transparent = andRow[x >> 3] & monoBit(x);
             const bool white = xorRow[x >> 3] & monoBit(x);

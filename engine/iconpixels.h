@@ -1,12 +1,13 @@
 #pragma once
 
 // Icon images as plain pixels: what the decoders make without any window
-// library, so that a program linked to QtCore alone can decode and encode.
+// library, so that a program on the standard library, libpng and zlib alone
+// can decode and encode.
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zendrilo {
@@ -29,8 +30,8 @@ inline constexpr int maxPngSide = 1024;
 // file never runs out; once it has, nothing more is decoded.
 class DecodeBudget {
 public:
-    explicit DecodeBudget(quint64 bytes) : remaining_(bytes) {}
-    bool take(quint64 bytes) {
+    explicit DecodeBudget(std::uint64_t bytes) : remaining_(bytes) {}
+    bool take(std::uint64_t bytes) {
         if (bytes > remaining_) {
             exhausted_ = true;
             return false;
@@ -41,7 +42,7 @@ public:
     bool exhausted() const { return exhausted_; }
 
 private:
-    quint64 remaining_;
+    std::uint64_t remaining_;
     bool exhausted_ = false;
 };
 
@@ -50,11 +51,11 @@ private:
 struct Pixels {
     int width = 0;
     int height = 0;
-    std::vector<quint32> argb;
+    std::vector<std::uint32_t> argb;
 
     bool isNull() const { return argb.empty(); }
-    quint32* row(int y) { return argb.data() + qsizetype(y) * width; }
-    const quint32* row(int y) const { return argb.data() + qsizetype(y) * width; }
+    std::uint32_t* row(int y) { return argb.data() + std::ptrdiff_t(y) * width; }
+    const std::uint32_t* row(int y) const { return argb.data() + std::ptrdiff_t(y) * width; }
     bool operator==(const Pixels&) const = default;
 };
 // Width x height pixels, all 0; a null one when they can't be allocated.
@@ -65,28 +66,28 @@ Pixels newPixels(int width, int height);
 struct MaskBits {
     int width = 0;
     int height = 0;
-    qsizetype stride = 0;
-    std::vector<uchar> bits;
+    std::ptrdiff_t stride = 0;
+    std::vector<unsigned char> bits;
 
     bool isNull() const { return bits.empty(); }
-    uchar* row(int y) { return bits.data() + y * stride; }
-    const uchar* row(int y) const { return bits.data() + y * stride; }
+    unsigned char* row(int y) { return bits.data() + y * stride; }
+    const unsigned char* row(int y) const { return bits.data() + y * stride; }
 };
 // Width x height bits, all 0 (opaque); a null one when they can't be
 // allocated.
 MaskBits newMaskBits(int width, int height);
 
 // A pixel's bit in a mask row, leftmost pixel in the top bit.
-constexpr uchar monoBit(int x) {
-    return uchar(0x80 >> (x & 7));
+constexpr unsigned char monoBit(int x) {
+    return static_cast<unsigned char>(0x80 >> (x & 7));
 }
 
 // Copies one packed 1-bit row, clearing the bits past the width.
-void copyMonoRow(uchar* out, const uchar* source, int width);
+void copyMonoRow(unsigned char* out, const unsigned char* source, int width);
 
 // Makes one row of colour and mask agree: a masked pixel gets alpha 0 (its
 // RGB kept), and a pixel without any alpha is masked.
-void reconcileRow(quint32* colour, uchar* mask, int width);
+void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width);
 
 // One stored image of an icon at its own size, before scaling.
 struct DecodedPixels {
@@ -98,21 +99,21 @@ struct DecodedPixels {
 
 // Width, height and depth as an icon image's own data states them (a DIB's
 // header, a PNG's IHDR); nullopt for data that is neither or breaks a cap.
-std::optional<IconSource> probeIconImage(QByteArrayView data);
+std::optional<IconSource> probeIconImage(std::span<const char> data);
 // The same from the first bytes of an image of size bytes in all.
-std::optional<IconSource> probeIconImage(QByteArrayView head, quint64 size);
+std::optional<IconSource> probeIconImage(std::span<const char> head, std::uint64_t size);
 // How many bytes of an image's start probeIconImage needs at most.
-inline constexpr quint64 iconImageHeadBytes = 256;
+inline constexpr std::uint64_t iconImageHeadBytes = 256;
 
 // How many bytes from the start of an image of size bytes decoding reads:
 // a DIB's header, colour table, XOR and AND rows (padding after them is never
 // read), or the whole of a PNG. head holds at least iconImageHeadBytes.
-quint64 iconImageBytesNeeded(QByteArrayView head, quint64 size);
+std::uint64_t iconImageBytesNeeded(std::span<const char> head, std::uint64_t size);
 
 // A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG. The
 // budget pays for the bytes given as well as the pixels made. A colour
 // image's alpha is 0 wherever its mask is transparent.
-std::optional<DecodedPixels> decodeIconPixels(QByteArrayView data, DecodeBudget& budget);
+std::optional<DecodedPixels> decodeIconPixels(std::span<const char> data, DecodeBudget& budget);
 
 // A decoded image as one picture: the colour as it is, or a black-and-white
 // image drawn black and white, transparent where its mask lets the
@@ -127,6 +128,11 @@ Pixels pictureOf(DecodedPixels image);
 Pixels scaledDown(const Pixels& source, int width, int height);
 
 // A PNG file of the pixels, 8-bit RGBA. level is zlib's, 1 (fastest) to 9.
-std::optional<QByteArray> encodePng(const Pixels& pixels, int level);
+std::optional<std::vector<char>> encodePng(const Pixels& pixels, int level);
+
+// Where the image library's complaints about a broken image go ("libpng
+// warning: ..."): nowhere until a program hands them on to its own log.
+using ImageLibraryMessages = void (*)(const char* message);
+void setImageLibraryMessages(ImageLibraryMessages handler);
 
 } // namespace zendrilo

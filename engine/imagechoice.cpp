@@ -9,9 +9,16 @@ namespace {
 // all list the same images many times ends.
 constexpr quint64 probeCost = 64;
 
+// The image library's complaints go to Qt's log, which each program shows or
+// drops. Every program that decodes through Qt links this file.
+const bool imageLibraryMessagesLogged = [] {
+    setImageLibraryMessages([](const char* message) { qWarning("%s", message); });
+    return true;
+}();
+
 } // namespace
 
-std::optional<DecodedImage> decodeIconImage(QByteArrayView data, DecodeBudget& budget) {
+std::optional<DecodedImage> decodeIconImage(std::span<const char> data, DecodeBudget& budget) {
     std::optional<DecodedPixels> pixels = decodeIconPixels(data, budget);
     if (!pixels)
         return {};
@@ -64,7 +71,8 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
         if (!budget.take(probeCost))
             break;
         const quint64 size = images.size(i);
-        const std::optional<QByteArray> head = images.read(i, std::min(size, iconImageHeadBytes));
+        const std::optional<SourceBytes> head =
+            images.read(i, std::min<quint64>(size, iconImageHeadBytes));
         if (!head)
             continue;
         if (const std::optional<IconSource> source = probeIconImage(*head, size))
@@ -76,7 +84,7 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
     // An image whose header looks right may still fail to decode (or be cut
     // short since); the next best one then stands in.
     for (const Candidate& candidate : candidates) {
-        const std::optional<QByteArray> data = images.read(candidate.image, candidate.length);
+        const std::optional<SourceBytes> data = images.read(candidate.image, candidate.length);
         if (!data)
             continue;
         if (const std::optional<DecodedImage> image = decodeIconImage(*data, budget)) {
@@ -88,19 +96,19 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
     return {};
 }
 
-std::optional<Icon> iconFromImages(const std::vector<QByteArrayView>& images,
+std::optional<Icon> iconFromImages(const std::vector<std::span<const char>>& images,
                                    DecodeBudget& budget) {
     class Views : public IconImages {
     public:
-        explicit Views(const std::vector<QByteArrayView>& views) : views_(views) {}
+        explicit Views(const std::vector<std::span<const char>>& views) : views_(views) {}
         size_t count() const override { return views_.size(); }
         quint64 size(size_t image) const override { return quint64(views_[image].size()); }
-        std::optional<QByteArray> read(size_t image, quint64 length) override {
-            return QByteArray::fromRawData(views_[image].data(), qsizetype(length));
+        std::optional<SourceBytes> read(size_t image, quint64 length) override {
+            return SourceBytes(views_[image].first(size_t(length)));
         }
 
     private:
-        const std::vector<QByteArrayView>& views_;
+        const std::vector<std::span<const char>>& views_;
     };
     Views views(images);
     return iconFromImages(views, budget);

@@ -6,23 +6,24 @@ namespace zendrilo {
 
 namespace {
 
-constexpr quint32 rtIcon = 3;
-constexpr quint32 rtGroupIcon = 14;
-constexpr quint32 highBit = 0x80000000;
-constexpr quint64 maxSections = 256;
+constexpr std::uint32_t rtIcon = 3;
+constexpr std::uint32_t rtGroupIcon = 14;
+constexpr std::uint32_t highBit = 0x80000000;
+constexpr std::uint64_t maxSections = 256;
 
 struct Section {
-    quint32 address = 0;
-    quint32 extent = 0;
-    quint32 rawOffset = 0;
+    std::uint32_t address = 0;
+    std::uint32_t extent = 0;
+    std::uint32_t rawOffset = 0;
 };
 
 // Where a relative virtual address lies in the file, through the section that
 // holds it.
-std::optional<quint64> fileOffset(const std::vector<Section>& sections, quint32 address) {
+std::optional<std::uint64_t> fileOffset(const std::vector<Section>& sections,
+                                        std::uint32_t address) {
     for (const Section& section : sections)
         if (address >= section.address && address - section.address < section.extent)
-            return quint64(section.rawOffset) + (address - section.address);
+            return std::uint64_t(section.rawOffset) + (address - section.address);
     return {};
 }
 
@@ -33,22 +34,23 @@ std::optional<quint64> fileOffset(const std::vector<Section>& sections, quint32 
 class ResourceTree {
 public:
     struct Entry {
-        quint32 name;
-        quint32 target;
+        std::uint32_t name;
+        std::uint32_t target;
     };
 
-    ResourceTree(ByteSource& file, quint64 root, std::vector<Section> sections)
+    ResourceTree(ByteSource& file, std::uint64_t root, std::vector<Section> sections)
         : file_(file), root_(root), sections_(std::move(sections)) {}
 
     bool capped() const { return capped_; }
 
     // ancestors: the offsets of the directories above this one.
-    std::vector<Entry> directory(quint32 offset, std::initializer_list<quint32> ancestors = {}) {
+    std::vector<Entry> directory(std::uint32_t offset,
+                                 std::initializer_list<std::uint32_t> ancestors = {}) {
         if (std::find(ancestors.begin(), ancestors.end(), offset) != ancestors.end())
             return {};
         SourceReader r(file_);
-        const quint64 at = root_ + offset;
-        const quint64 count = quint64(r.u16(at + 12)) + r.u16(at + 14);
+        const std::uint64_t at = root_ + offset;
+        const std::uint64_t count = std::uint64_t(r.u16(at + 12)) + r.u16(at + 14);
         if (!r.ok())
             return {};
         if (count > maxResourceEntries - entries_) {
@@ -58,31 +60,31 @@ public:
         entries_ += count;
         // One read for the whole table; a cut-short directory keeps the
         // entries it has.
-        const quint64 whole = std::min(count, (r.size() - std::min(r.size(), at + 16)) / 8);
-        std::optional<QByteArray> table = file_.bytes(at + 16, 8 * whole);
+        const std::uint64_t whole = std::min(count, (r.size() - std::min(r.size(), at + 16)) / 8);
+        std::optional<SourceBytes> table = file_.bytes(at + 16, 8 * whole);
         if (!table)
             return {};
-        ByteReader t(*table);
+        ByteReader t{std::span<const char>(*table)};
         std::vector<Entry> entries;
         entries.reserve(whole);
-        for (quint64 i = 0; i < whole; ++i)
+        for (std::uint64_t i = 0; i < whole; ++i)
             entries.push_back({t.u32(8 * i), t.u32(8 * i + 4)});
         return entries;
     }
 
     // The data of a name entry's first language that points at data.
-    std::optional<ByteSpan> firstLanguage(const Entry& name, quint32 typeDirectory) {
+    std::optional<ByteSpan> firstLanguage(const Entry& name, std::uint32_t typeDirectory) {
         if (!(name.target & highBit))
             return {};
         for (const Entry& language : directory(name.target & ~highBit, {0, typeDirectory})) {
             if (language.target & highBit)
                 continue; // a fourth level does not exist
             SourceReader r(file_);
-            const quint32 address = r.u32(root_ + language.target);
-            const quint32 size = r.u32(root_ + language.target + 4);
+            const std::uint32_t address = r.u32(root_ + language.target);
+            const std::uint32_t size = r.u32(root_ + language.target + 4);
             if (!r.ok() || size == 0)
                 continue;
-            if (const std::optional<quint64> offset = fileOffset(sections_, address);
+            if (const std::optional<std::uint64_t> offset = fileOffset(sections_, address);
                 offset && r.contains(*offset, size))
                 return ByteSpan{*offset, size};
         }
@@ -91,25 +93,26 @@ public:
 
 private:
     ByteSource& file_;
-    quint64 root_;
+    std::uint64_t root_;
     std::vector<Section> sections_;
-    quint64 entries_ = 0;
+    std::uint64_t entries_ = 0;
     bool capped_ = false;
 };
 
 } // namespace
 
 std::optional<IconContainer> parsePeResources(ByteSource& file) {
-    const std::optional<quint64> header = newExecutableHeader(file, QByteArrayView("PE\0\0", 4));
+    const std::optional<std::uint64_t> header =
+        newExecutableHeader(file, std::string_view("PE\0\0", 4));
     if (!header)
         return {};
-    const quint64 pe = *header;
+    const std::uint64_t pe = *header;
     SourceReader r(file);
-    const quint16 sectionCount = r.u16(pe + 6);
-    const quint16 optionalSize = r.u16(pe + 20);
-    const quint64 optional = pe + 24;
+    const std::uint16_t sectionCount = r.u16(pe + 6);
+    const std::uint16_t optionalSize = r.u16(pe + 20);
+    const std::uint64_t optional = pe + 24;
     // The data directories sit at different places in PE32 and PE32+.
-    quint64 directories = 0;
+    std::uint64_t directories = 0;
     switch (r.u16(optional)) {
     case 0x10B:
         directories = optional + 92;
@@ -120,24 +123,24 @@ std::optional<IconContainer> parsePeResources(ByteSource& file) {
     default:
         return {};
     }
-    const quint32 directoryCount = r.u32(directories);
-    const quint32 resourceAddress = r.u32(directories + 4 + 2 * 8);
+    const std::uint32_t directoryCount = r.u32(directories);
+    const std::uint32_t resourceAddress = r.u32(directories + 4 + 2 * 8);
     if (!r.ok() || directoryCount <= 2 || resourceAddress == 0)
         return {};
 
     std::vector<Section> sections;
-    const quint64 table = optional + optionalSize;
+    const std::uint64_t table = optional + optionalSize;
     // The loader takes at most 96 sections; a few more cost nothing, thousands
     // would make every address lookup slow.
-    const quint64 sectionsRead = std::min<quint64>(sectionCount, maxSections);
-    for (quint64 i = 0; i < sectionsRead && r.contains(table + 40 * i, 40); ++i) {
-        const quint64 at = table + 40 * i;
-        const quint32 virtualSize = r.u32(at + 8);
-        const quint32 rawSize = r.u32(at + 16);
+    const std::uint64_t sectionsRead = std::min<std::uint64_t>(sectionCount, maxSections);
+    for (std::uint64_t i = 0; i < sectionsRead && r.contains(table + 40 * i, 40); ++i) {
+        const std::uint64_t at = table + 40 * i;
+        const std::uint32_t virtualSize = r.u32(at + 8);
+        const std::uint32_t rawSize = r.u32(at + 16);
         sections.push_back({r.u32(at + 12), std::max(virtualSize, rawSize), r.u32(at + 20)});
     }
 
-    const std::optional<quint64> root = fileOffset(sections, resourceAddress);
+    const std::optional<std::uint64_t> root = fileOffset(sections, resourceAddress);
     if (!root)
         return {};
     ResourceTree tree(file, *root, std::move(sections));
@@ -156,17 +159,17 @@ std::optional<IconContainer> parsePeResources(ByteSource& file) {
     container.kind = IconContainer::Kind::Resources;
     // Index order is the directory's stored order: named entries first, then
     // IDs ascending. One icon per name, its first language.
-    const quint32 groupDirectory = groupType->target & ~highBit;
+    const std::uint32_t groupDirectory = groupType->target & ~highBit;
     for (const ResourceTree::Entry& name : tree.directory(groupDirectory, {0}))
         if (const std::optional<ByteSpan> data = tree.firstLanguage(name, groupDirectory))
             container.groups.push_back(*data);
     if (iconType && (iconType->target & highBit)) {
-        const quint32 imageDirectory = iconType->target & ~highBit;
+        const std::uint32_t imageDirectory = iconType->target & ~highBit;
         for (const ResourceTree::Entry& name : tree.directory(imageDirectory, {0})) {
             if (name.name > 0xFFFF)
                 continue; // images are referred to by ID only
             if (const std::optional<ByteSpan> data = tree.firstLanguage(name, imageDirectory))
-                container.images.emplace(quint16(name.name), *data);
+                container.images.emplace(std::uint16_t(name.name), *data);
         }
     }
     container.entriesCapped = tree.capped();
@@ -175,8 +178,8 @@ std::optional<IconContainer> parsePeResources(ByteSource& file) {
     return container;
 }
 
-std::optional<IconContainer> parsePeResources(QByteArrayView file) {
-    ByteSource source(QByteArray::fromRawData(file.data(), file.size()));
+std::optional<IconContainer> parsePeResources(std::span<const char> file) {
+    ByteSource source(file);
     return parsePeResources(source);
 }
 

@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace zendrilo {
 
 // What one decoding attempt costs from the budget: its output and input,
 // and never less than a small image, so that many tiny images cost too.
-inline quint64 decodeCost(quint64 bytes) {
-    return std::max<quint64>(bytes, 4096);
+inline std::uint64_t decodeCost(std::uint64_t bytes) {
+    return std::max<std::uint64_t>(bytes, 4096);
 }
 
-inline constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+inline constexpr std::string_view pngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // A DIB's geometry as its header states it; nullopt when it breaks a cap or
 // is not a DIB an icon may hold.
@@ -25,18 +26,18 @@ struct DibLayout {
     int width = 0;
     int height = 0; // of the icon: half the header's height
     int bits = 0;
-    quint64 tableOffset = 0;
-    quint64 tableEntries = 0;
-    quint64 pixelOffset = 0;
-    quint64 xorStride = 0;
-    quint64 andStride = 0;
-    std::array<quint32, 4> masks{}; // red, green, blue, alpha
+    std::uint64_t tableOffset = 0;
+    std::uint64_t tableEntries = 0;
+    std::uint64_t pixelOffset = 0;
+    std::uint64_t xorStride = 0;
+    std::uint64_t andStride = 0;
+    std::array<std::uint32_t, 4> masks{}; // red, green, blue, alpha
 };
 std::optional<DibLayout> dibLayout(ByteReader& r);
-std::optional<DecodedPixels> decodeDib(QByteArrayView data, DecodeBudget& budget);
+std::optional<DecodedPixels> decodeDib(std::span<const char> data, DecodeBudget& budget);
 
 // A PNG's size from its IHDR; width 0 when it is not a PNG or breaks a cap.
 IconSource pngInfo(ByteReader& r);
-std::optional<DecodedPixels> decodePng(QByteArrayView data, DecodeBudget& budget);
+std::optional<DecodedPixels> decodePng(std::span<const char> data, DecodeBudget& budget);
 
 } // namespace zendrilo

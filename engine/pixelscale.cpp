@@ -19,10 +19,10 @@ std::vector<std::vector<Tap>> taps(int from, int to) {
     for (int i = 0; i < to; ++i) {
         // Target pixel i covers [i * from, (i + 1) * from); source pixel j
         // covers [j * to, (j + 1) * to).
-        const qint64 begin = qint64(i) * from;
-        const qint64 end = begin + from;
-        for (qint64 j = begin / to; j * to < end; ++j) {
-            const qint64 overlap = std::min(end, (j + 1) * to) - std::max(begin, j * to);
+        const std::int64_t begin = std::int64_t(i) * from;
+        const std::int64_t end = begin + from;
+        for (std::int64_t j = begin / to; j * to < end; ++j) {
+            const std::int64_t overlap = std::min(end, (j + 1) * to) - std::max(begin, j * to);
             if (overlap > 0)
                 all[size_t(i)].push_back({int(j), int(overlap)});
         }
@@ -36,13 +36,13 @@ std::vector<std::vector<Tap>> taps(int from, int to) {
 template <typename T> struct Sum { T a = 0, r = 0, g = 0, b = 0; };
 
 // One source row shrunk across: the sums under each target pixel.
-void shrinkRow(const quint32* in, const std::vector<std::vector<Tap>>& across,
-               std::vector<Sum<quint32>>& out) {
+void shrinkRow(const std::uint32_t* in, const std::vector<std::vector<Tap>>& across,
+               std::vector<Sum<std::uint32_t>>& out) {
     for (size_t x = 0; x < across.size(); ++x) {
-        Sum<quint32> sum;
+        Sum<std::uint32_t> sum;
         for (const Tap& tap : across[x]) {
-            const quint32 p = in[tap.source];
-            const quint32 a = (p >> 24) * quint32(tap.weight);
+            const std::uint32_t p = in[tap.source];
+            const std::uint32_t a = (p >> 24) * std::uint32_t(tap.weight);
             sum.a += a;
             sum.r += a * (p >> 16 & 0xFF);
             sum.g += a * (p >> 8 & 0xFF);
@@ -63,32 +63,32 @@ Pixels scaledDown(const Pixels& source, int width, int height) {
         return out;
     const std::vector<std::vector<Tap>> across = taps(source.width, width);
     const std::vector<std::vector<Tap>> down = taps(source.height, height);
-    const quint64 area = quint64(source.width) * quint64(source.height);
+    const std::uint64_t area = std::uint64_t(source.width) * std::uint64_t(source.height);
     // A source row shared by two target rows is shrunk twice: that costs
     // less than keeping every shrunk row.
-    std::vector<Sum<quint32>> row(static_cast<size_t>(width));
-    std::vector<Sum<quint64>> sums(static_cast<size_t>(width));
+    std::vector<Sum<std::uint32_t>> row(static_cast<size_t>(width));
+    std::vector<Sum<std::uint64_t>> sums(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), Sum<quint64>{});
+        std::fill(sums.begin(), sums.end(), Sum<std::uint64_t>{});
         for (const Tap& tap : down[size_t(y)]) {
             shrinkRow(source.row(tap.source), across, row);
             for (size_t x = 0; x < size_t(width); ++x) {
-                const quint64 w = quint64(tap.weight);
+                const std::uint64_t w = std::uint64_t(tap.weight);
                 sums[x].a += row[x].a * w;
                 sums[x].r += row[x].r * w;
                 sums[x].g += row[x].g * w;
                 sums[x].b += row[x].b * w;
             }
         }
-        quint32* target = out.row(y);
+        std::uint32_t* target = out.row(y);
         for (size_t x = 0; x < size_t(width); ++x) {
-            const Sum<quint64>& s = sums[x];
+            const Sum<std::uint64_t>& s = sums[x];
             // Rounded to the nearest. Dividing in double is exact enough for
             // sums below 2^53, and far faster than 64-bit integers.
             const double alpha = double(s.a);
-            const quint32 a = quint32(alpha / double(area) + 0.5);
-            const auto channel = [&](quint64 weighted) {
-                return quint32(double(weighted) / alpha + 0.5);
+            const std::uint32_t a = std::uint32_t(alpha / double(area) + 0.5);
+            const auto channel = [&](std::uint64_t weighted) {
+                return std::uint32_t(double(weighted) / alpha + 0.5);
             };
             // Fully transparent is transparent black, as elsewhere.
             target[x] =

@@ -1,7 +1,9 @@
 #include "engine/pixelparts.h"
 
+#include <bit>
 #include <cstring>
 #include <png.h>
+#include <string>
 
 namespace zendrilo {
 
@@ -11,8 +13,8 @@ namespace {
 // stream. Each step moves on by at least 12 bytes, so the walk ends; its cost
 // is paid from the budget by the caller.
 bool pngComplete(ByteReader& r) {
-    for (quint64 at = 8;;) {
-        const quint64 length = r.be32(at);
+    for (std::uint64_t at = 8;;) {
+        const std::uint64_t length = r.be32(at);
         if (!r.ok() || !r.contains(at, 12 + length))
             return false;
         if (r.matches(at + 4, "IEND"))
@@ -22,7 +24,7 @@ bool pngComplete(ByteReader& r) {
 }
 
 struct PngInput {
-    const uchar* data;
+    const unsigned char* data;
     size_t size;
     size_t at;
 };
@@ -35,14 +37,24 @@ void readPng(png_structp png, png_bytep out, size_t length) {
     input->at += length;
 }
 
+ImageLibraryMessages libraryMessages = nullptr;
+
+void tell(const char* kind, png_const_charp message) {
+    if (!libraryMessages)
+        return;
+    std::string line = kind;
+    line += message;
+    libraryMessages(line.c_str());
+}
+
 // libpng's own handlers print to stderr, which belongs to the caller: its
-// complaints go to Qt's log, which each program shows or drops.
+// complaints go where the program said, which shows or drops them.
 [[noreturn]] void failPng(png_structp png, png_const_charp message) {
-    qWarning("libpng error: %s", message);
+    tell("libpng error: ", message);
     png_longjmp(png, 1);
 }
 void warnPng(png_structp, png_const_charp message) {
-    qWarning("libpng warning: %s", message);
+    tell("libpng warning: ", message);
 }
 
 // Rows as ARGB32 in memory order, the stored values kept: no gamma or colour
@@ -67,11 +79,10 @@ bool readPngRows(PngInput* input, int width, int height, png_bytep* rows) {
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    png_set_bgr(png);
-#else
-    png_set_swap_alpha(png);
-#endif
+    if constexpr (std::endian::native == std::endian::little)
+        png_set_bgr(png);
+    else
+        png_set_swap_alpha(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
@@ -84,22 +95,27 @@ bool readPngRows(PngInput* input, int width, int height, png_bytep* rows) {
 
 } // namespace
 
+void setImageLibraryMessages(ImageLibraryMessages handler) {
+    libraryMessages = handler;
+}
+
 IconSource pngInfo(ByteReader& r) {
     // The signature, then the IHDR chunk: length, type, width, height.
     if (!r.matches(0, pngSignature) || !r.matches(12, "IHDR"))
         return {};
-    const quint32 width = r.be32(16);
-    const quint32 height = r.be32(20);
+    const std::uint32_t width = r.be32(16);
+    const std::uint32_t height = r.be32(20);
     if (!r.ok() || width < 1 || height < 1 || width > maxPngSide || height > maxPngSide)
         return {};
     return {int(width), int(height), 32, IconSource::Format::Png};
 }
 
-std::optional<DecodedPixels> decodePng(QByteArrayView data, DecodeBudget& budget) {
+std::optional<DecodedPixels> decodePng(std::span<const char> data, DecodeBudget& budget) {
     ByteReader r(data);
     const IconSource info = pngInfo(r);
     if (info.width == 0 ||
-        !budget.take(decodeCost(quint64(info.width) * info.height * 4 + quint64(data.size()))) ||
+        !budget.take(
+            decodeCost(std::uint64_t(info.width) * info.height * 4 + std::uint64_t(data.size()))) ||
         !pngComplete(r))
         return {};
     DecodedPixels image;
@@ -112,7 +128,7 @@ std::optional<DecodedPixels> decodePng(QByteArrayView data, DecodeBudget& budget
     std::vector<png_bytep> rows(size_t(info.height));
     for (int y = 0; y < info.height; ++y)
         rows[size_t(y)] = reinterpret_cast<png_bytep>(image.colour.row(y));
-    PngInput input{reinterpret_cast<const uchar*>(data.data()), size_t(data.size()), 0};
+    PngInput input{reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size()), 0};
     if (!readPngRows(&input, info.width, info.height, rows.data()))
         return {};
     for (int y = 0; y < info.height; ++y)

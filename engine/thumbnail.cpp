@@ -11,7 +11,7 @@ namespace {
 
 // Every group and every image looked at costs at least this much, so that a
 // file of many tiny or broken entries runs out of budget quickly.
-constexpr quint64 lookCost = 4096;
+constexpr std::uint64_t lookCost = 4096;
 
 int longerSide(const IconSource& image) {
     return std::max(image.width, image.height);
@@ -30,7 +30,7 @@ std::vector<Candidate> candidates(ByteSource& source, const std::vector<GroupEnt
     for (const GroupEntry& entry : entries) {
         if (!budget.take(lookCost))
             break;
-        const std::optional<QByteArray> head =
+        const std::optional<SourceBytes> head =
             source.bytes(entry.span.offset, std::min(entry.span.size, iconImageHeadBytes));
         if (!head)
             continue;
@@ -52,7 +52,8 @@ Pixels fitted(Pixels picture, int size) {
         return picture;
     // The longer side becomes size, the other keeps the aspect, rounded.
     const auto shorter = [&](int side, int longer) {
-        return std::max(1, int((qint64(side) * size * 2 + longer) / (2 * qint64(longer))));
+        return std::max(1,
+                        int((std::int64_t(side) * size * 2 + longer) / (2 * std::int64_t(longer))));
     };
     return w >= h ? scaledDown(picture, size, shorter(h, w))
                   : scaledDown(picture, shorter(w, h), size);
@@ -100,7 +101,7 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
              candidates(source, groupEntries(*container, source, group), budget, size)) {
             if (!budget.take(candidate.entry.span.size))
                 break;
-            const std::optional<QByteArray> bytes =
+            const std::optional<SourceBytes> bytes =
                 source.bytes(candidate.entry.span.offset, candidate.entry.span.size);
             if (!bytes)
                 continue;
@@ -121,14 +122,14 @@ Thumbnail makeThumbnail(ByteSource& source, int size) {
     return result;
 }
 
-std::optional<QByteArray> thumbnailPng(const Pixels& image) {
+std::optional<std::vector<char>> thumbnailPng(const Pixels& image) {
     // zlib's fastest level: half the time of its default for a sixth more
     // bytes, and a thumbnailer is waited for.
     return encodePng(image, 1);
 }
 
-Thumbnail makeThumbnail(QByteArrayView bytes, int size) {
-    ByteSource source(QByteArray::fromRawData(bytes.data(), bytes.size()));
+Thumbnail makeThumbnail(std::span<const char> bytes, int size) {
+    ByteSource source(bytes);
     return makeThumbnail(source, size);
 }
 

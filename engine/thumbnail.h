@@ -3,8 +3,9 @@
 #include "engine/bytesource.h"
 #include "engine/iconpixels.h"
 
-#include <QByteArrayView>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zendrilo {
@@ -13,7 +14,7 @@ namespace zendrilo {
 inline constexpr int maxThumbnailSize = 1024;
 // What one thumbnail may cost in bytes read and decoded. A real file's
 // first icon needs a fraction of it; a file built to cost more gives none.
-inline constexpr quint64 thumbnailBudget = quint64(32) << 20;
+inline constexpr std::uint64_t thumbnailBudget = std::uint64_t(32) << 20;
 
 // Whether image a serves a thumbnail of size x size better than image b: the
 // smallest image whose longer side is at least size, otherwise the largest;
@@ -43,9 +44,9 @@ struct Thumbnail {
 // Pictures get none: their own thumbnailers serve them, and this path
 // stays on the DIB and PNG decoders alone.
 Thumbnail makeThumbnail(ByteSource& source, int size);
-Thumbnail makeThumbnail(QByteArrayView bytes, int size);
+Thumbnail makeThumbnail(std::span<const char> bytes, int size);
 
 // A thumbnail as a PNG file's bytes; nullopt when it can't be written.
-std::optional<QByteArray> thumbnailPng(const Pixels& image);
+std::optional<std::vector<char>> thumbnailPng(const Pixels& image);
 
 } // namespace zendrilo

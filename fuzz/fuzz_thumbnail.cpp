@@ -27,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.height > maxPngSide ||
         image.argb.size() != size_t(image.width) * size_t(image.height))
         std::abort();
-    std::optional<QByteArray> png = thumbnailPng(image);
+    const std::optional<std::vector<char>> png = thumbnailPng(image);
     if (!png)
         std::abort();
     // What a file manager reads back is the image made.
-    QBuffer buffer(&*png);
+    QByteArray written = QByteArray::fromRawData(png->data(), qsizetype(png->size()));
+    QBuffer buffer(&written);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     if (reader.read().convertToFormat(QImage::Format_ARGB32) != toImage(image))

@@ -907,7 +907,7 @@ void IconExtractTest::fullBlockCacheNeverServesAFreedBlock() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.resize(block * blocks));
     file.close();
-    std::optional<OpenedFile> opened = OpenedFile::open(QFile::encodeName(path));
+    std::optional<OpenedFile> opened = OpenedFile::open(QFile::encodeName(path).toStdString());
     QVERIFY(opened);
     ByteSource source(std::move(*opened));
     char byte = 'x';
@@ -930,11 +930,12 @@ void IconExtractTest::dibPaddingIsNeitherReadNorFree() {
         explicit Padded(QByteArray image) : image_(std::move(image)) {}
         size_t count() const override { return 1; }
         quint64 size(size_t) const override { return claimed; }
-        std::optional<QByteArray> read(size_t, quint64 length) override {
+        std::optional<SourceBytes> read(size_t, quint64 length) override {
             bytesRead += length;
-            QByteArray bytes = image_.left(qsizetype(length));
-            bytes.resize(qsizetype(length), '\0');
-            return bytes;
+            std::vector<char> bytes(image_.begin(),
+                                    image_.begin() + std::min(image_.size(), qsizetype(length)));
+            bytes.resize(size_t(length), '\0');
+            return SourceBytes(std::move(bytes));
         }
         quint64 bytesRead = 0;
 

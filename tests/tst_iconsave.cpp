@@ -183,10 +183,10 @@ private slots:
         const QString path = dir.filePath("a.ico");
         QVERIFY(fixtures::writeFileBytes(path, "old"));
         {
-            AtomicFile file(QFile::encodeName(path), Durability::Now);
-            file.write("first ");
+            AtomicFile file(QFile::encodeName(path).toStdString(), Durability::Now);
+            file.write(QByteArrayView("first "));
             file.write(QByteArray(3, '\0'));
-            file.write("last");
+            file.write(QByteArrayView("last"));
             QCOMPARE(fixtures::fileBytes(path), QByteArray("old"));
             if (commit)
                 file.commit();

@@ -1,8 +1,11 @@
+#include "cli/thumbnailcommand.h"
 #include "engine/iconpicture.h"
 #include "engine/thumbnail.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/realdisplay.h"
 #include "fixtures/testfiles.h"
+#include "platform/io/filenames.h"
+#include "platform/io/pathtext.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnection>
@@ -326,10 +329,10 @@ private slots:
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 pixels.row(y)[x] = picture.pixel(x, y);
-        const std::optional<QByteArray> png = encodePng(pixels, level);
+        const std::optional<std::vector<char>> png = encodePng(pixels, level);
         QVERIFY(png);
         QImage read;
-        QVERIFY(read.loadFromData(*png, "PNG"));
+        QVERIFY(read.loadFromData(QByteArrayView(*png), "PNG"));
         QCOMPARE(argb(read), picture);
     }
 
@@ -459,6 +462,51 @@ private slots:
             const QStringList left =
                 QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             QCOMPARE(left, (QStringList{"broken.exe", "program.exe", "text.exe"}));
+        }
+    }
+
+    // SIZE is read as the other commands read numbers.
+    void sizeArgument_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("size"); // 0: refused
+        QTest::newRow("plain") << QByteArray("48") << 48;
+        QTest::newRow("smallest") << QByteArray("1") << 1;
+        QTest::newRow("largest") << QByteArray("1024") << 1024;
+        QTest::newRow("leading zeros") << QByteArray("0048") << 48;
+        QTest::newRow("white space around") << QByteArray(" \t48\n") << 48;
+        QTest::newRow("plus sign") << QByteArray("+5") << 0;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+        QTest::newRow("over the largest") << QByteArray("1025") << 0;
+        QTest::newRow("past int") << QByteArray("4294967344") << 0;
+        QTest::newRow("trailing letter") << QByteArray("5x") << 0;
+        QTest::newRow("hexadecimal") << QByteArray("0x10") << 0;
+        QTest::newRow("fraction") << QByteArray("48.0") << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("only white space") << QByteArray(" ") << 0;
+        QTest::newRow("white space inside") << QByteArray("4 8") << 0;
+    }
+    void sizeArgument() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, size);
+        QCOMPARE(thumbnailSize(text.toStdString()).value_or(0), size);
+    }
+
+    // Messages name a path as Qt's file information shows it, so that both
+    // programs and every caller say the same: every short path of these
+    // bytes (among them names that are not UTF-8), relative and absolute.
+    void pathsInMessages() {
+        const QByteArray bytes("a./\xC3\xA9\xFF\xE2\x82");
+        std::vector<QByteArray> paths{{}};
+        for (size_t i = 0; i < paths.size() && paths[i].size() < 5; ++i)
+            for (const char byte : bytes)
+                paths.push_back(paths[i] + byte);
+        paths.push_back(dir.path().toUtf8() + "/x/../../y/./z//");
+        for (const QByteArray& path : paths) {
+            const std::string_view native(path.constData(), size_t(path.size()));
+            const QString expected = QFileInfo(QFile::decodeName(path)).absoluteFilePath();
+            QCOMPARE(QString::fromStdString(displayPath(absolutePath(native))), expected);
+            QCOMPARE(zendrilo::displayPath(path), QFile::decodeName(path));
         }
     }
 

@@ -1,16 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zendrilo {
-
-// A path as the file system takes it: its bytes. Names that are not valid
-// UTF-8 only survive as bytes, so the command line keeps them this way.
-QByteArray nativePath(const QString& path);
-// The path as text for messages; bytes that are not UTF-8 show as U+FFFD.
-QString displayPath(const QByteArray& native);
 
 // One regular file opened for reading, read piece by piece (pread, never
 // mapped: a file cut short under us must not bring us down). What it holds
@@ -18,10 +12,12 @@ QString displayPath(const QByteArray& native);
 // still holds fails cleanly.
 class OpenedFile {
 public:
-    // Opening a FIFO or device neither blocks nor reads; it fails like a
-    // missing or unreadable file. reason, when given, receives the system's
-    // reason ("Permission denied", "Not a regular file", ...).
-    static std::optional<OpenedFile> open(const QByteArray& nativePath, QString* reason = nullptr);
+    // A path as the file system takes it: its bytes. Opening a FIFO or
+    // device neither blocks nor reads; it fails like a missing or unreadable
+    // file. reason, when given, receives the system's reason ("Permission
+    // denied", "Not a regular file", ...).
+    static std::optional<OpenedFile> open(const std::string& nativePath,
+                                          std::string* reason = nullptr);
 
     OpenedFile(OpenedFile&& other) noexcept
         : fd_(other.fd_), size_(other.size_), cutShort_(other.cutShort_) {
@@ -33,17 +29,17 @@ public:
     ~OpenedFile();
 
     // The size when opened.
-    quint64 size() const { return size_; }
+    std::uint64_t size() const { return size_; }
     // Exactly length bytes from offset into out; false when they lie beyond
     // the size or the file no longer holds them.
-    bool read(quint64 offset, quint64 length, char* out) const;
+    bool read(std::uint64_t offset, std::uint64_t length, char* out) const;
     // Whether a read found the file shorter than when it was opened.
     bool cutShort() const { return cutShort_; }
 
 private:
-    OpenedFile(int fd, quint64 size) : fd_(fd), size_(size) {}
+    OpenedFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     int fd_ = -1;
-    quint64 size_ = 0;
+    std::uint64_t size_ = 0;
     mutable bool cutShort_ = false;
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QByteArray>
+#include <span>
+#include <string>
 
 namespace zendrilo {
 
 // Whether path names an empty regular file (not through a symbolic link).
-bool isEmptyRegularFile(const QByteArray& nativePath);
+bool isEmptyRegularFile(const std::string& nativePath);
 
 // Writes bytes into an empty regular file that another program has made and
 // may hold open, such as a thumbnail service's temporary file: that program
@@ -17,6 +18,6 @@ bool isEmptyRegularFile(const QByteArray& nativePath);
 // - "Cannot create file <full path>" when it can't be opened for writing, or
 //   is no longer an empty regular file;
 // - "Stream write error" when fewer bytes reach it (a full disk).
-void fillEmptyFile(const QByteArray& nativePath, const QByteArray& bytes);
+void fillEmptyFile(const std::string& nativePath, std::span<const char> bytes);
 
 } // namespace zendrilo

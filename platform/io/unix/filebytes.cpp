@@ -1,6 +1,5 @@
 #include "platform/io/filebytes.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,39 +9,30 @@
 
 namespace zendrilo {
 
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-QString displayPath(const QByteArray& native) {
-    return QFile::decodeName(native);
-}
-
-std::optional<OpenedFile> OpenedFile::open(const QByteArray& path, QString* reason) {
-    auto fail = [reason](const QString& why) -> std::optional<OpenedFile> {
+std::optional<OpenedFile> OpenedFile::open(const std::string& path, std::string* reason) {
+    auto fail = [reason](const std::string& why) -> std::optional<OpenedFile> {
         if (reason)
             *reason = why;
         return std::nullopt;
     };
-    if (path.isEmpty())
-        return fail(QString::fromLocal8Bit(std::strerror(ENOENT)));
+    if (path.empty())
+        return fail(std::strerror(ENOENT));
     // O_NONBLOCK: should the path be a FIFO, opening it must not wait for a
     // writer. fstat then refuses it.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(std::strerror(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return fail(QString::fromLocal8Bit(std::strerror(error)));
+        return fail(std::strerror(error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                                          : QStringLiteral("Not a regular file"));
+        return fail(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     }
-    return OpenedFile(fd, quint64(info.st_size));
+    return OpenedFile(fd, std::uint64_t(info.st_size));
 }
 
 OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
@@ -61,7 +51,7 @@ OpenedFile::~OpenedFile() {
         ::close(fd_);
 }
 
-bool OpenedFile::read(quint64 offset, quint64 length, char* out) const {
+bool OpenedFile::read(std::uint64_t offset, std::uint64_t length, char* out) const {
     if (offset > size_ || length > size_ - offset)
         return false;
     while (length > 0) {
@@ -75,8 +65,8 @@ bool OpenedFile::read(quint64 offset, quint64 length, char* out) const {
         if (got < 0)
             return false;
         out += got;
-        offset += quint64(got);
-        length -= quint64(got);
+        offset += std::uint64_t(got);
+        length -= std::uint64_t(got);
     }
     return true;
 }

@@ -1,10 +1,9 @@
 #include "platform/io/filefill.h"
 
 #include "platform/io/error.h"
+#include "platform/io/pathtext.h"
 #include "platform/io/unix/writeall.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +13,8 @@ namespace zendrilo {
 
 namespace {
 
-[[noreturn]] void cannotCreate(const QByteArray& path) {
-    throw PlatformError(QStringLiteral("Cannot create file %1")
-                            .arg(QFileInfo(QFile::decodeName(path)).absoluteFilePath()));
+[[noreturn]] void cannotCreate(const std::string& path) {
+    throw PlatformError("Cannot create file " + displayPath(absolutePath(path)));
 }
 
 bool emptyRegular(const struct stat& info) {
@@ -25,14 +23,14 @@ bool emptyRegular(const struct stat& info) {
 
 } // namespace
 
-bool isEmptyRegularFile(const QByteArray& path) {
+bool isEmptyRegularFile(const std::string& path) {
     struct stat info {};
-    return !path.isEmpty() && ::lstat(path.constData(), &info) == 0 && emptyRegular(info);
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && emptyRegular(info);
 }
 
-void fillEmptyFile(const QByteArray& path, const QByteArray& bytes) {
+void fillEmptyFile(const std::string& path, std::span<const char> bytes) {
     // O_NONBLOCK: a FIFO put in its place must not hang the open.
-    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         cannotCreate(path);
     struct stat info {};
@@ -44,8 +42,8 @@ void fillEmptyFile(const QByteArray& path, const QByteArray& bytes) {
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         // A cut-short picture must not pass for a thumbnail.
-        [[maybe_unused]] const int ignored = ::truncate(path.constData(), 0);
-        throw PlatformError(QStringLiteral("Stream write error"));
+        [[maybe_unused]] const int ignored = ::truncate(path.c_str(), 0);
+        throw PlatformError("Stream write error");
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <span>
 
 namespace zendrilo {
 
 // Writes every byte to fd, going on after interrupted and partial writes.
 // False when the file takes no more.
-bool writeAll(int fd, QByteArrayView bytes);
+bool writeAll(int fd, std::span<const char> bytes);
 
 } // namespace zendrilo

@@ -1,10 +1,9 @@
-#include "platform/io/filewrite.h"
+#include "platform/io/atomicwrite.h"
 
 #include "platform/io/error.h"
+#include "platform/io/pathtext.h"
 #include "platform/io/unix/writeall.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -19,13 +18,12 @@ namespace zendrilo {
 
 namespace {
 
-[[noreturn]] void cannotCreate(const QByteArray& path) {
-    throw PlatformError(QStringLiteral("Cannot create file %1")
-                            .arg(QFileInfo(QFile::decodeName(path)).absoluteFilePath()));
+[[noreturn]] void cannotCreate(const std::string& path) {
+    throw PlatformError("Cannot create file " + displayPath(absolutePath(path)));
 }
 
 [[noreturn]] void streamWriteError() {
-    throw PlatformError(QStringLiteral("Stream write error"));
+    throw PlatformError("Stream write error");
 }
 
 mode_t currentUmask() {
@@ -38,17 +36,17 @@ mode_t currentUmask() {
     return mask;
 }
 
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
         return ".";
     if (slash == 0)
         return "/";
-    return path.left(slash);
+    return path.substr(0, slash);
 }
 
-bool syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -59,11 +57,11 @@ bool syncFolder(const QByteArray& folder) {
 // The temporary file's name without its random part: "." + the target's name
 // + ".", the name cut so that the whole stays far below the 255 bytes a name
 // may have.
-QByteArray temporaryStem(const QByteArray& path) {
-    constexpr qsizetype maxNameBytes = 128;
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray name = path.mid(slash + 1).left(maxNameBytes);
-    return (slash < 0 ? QByteArray() : path.left(slash + 1)) + "." + name + ".";
+std::string temporaryStem(const std::string& path) {
+    constexpr size_t maxNameBytes = 128;
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "." + path.substr(nameStart, maxNameBytes) + ".";
 }
 
 constexpr int randomLength = 6; // mkostemp's XXXXXX
@@ -71,30 +69,30 @@ constexpr int randomLength = 6; // mkostemp's XXXXXX
 } // namespace
 
 struct AtomicFile::State {
-    QByteArray requested;
-    QByteArray path;
+    std::string requested;
+    std::string path;
     Durability durability = Durability::Now;
     bool exists = false;
     struct stat old {};
-    QByteArray temporary;
+    std::string temporary;
     int fd = -1;
     bool placed = false;
 };
 
-AtomicFile::AtomicFile(const QByteArray& requested, Durability durability, Links links)
+AtomicFile::AtomicFile(const std::string& requested, Durability durability, Links links)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.requested = requested;
     s.durability = durability;
-    if (requested.isEmpty())
+    if (requested.empty())
         cannotCreate(requested);
     s.path = requested;
     struct stat link {};
-    const bool isLink = ::lstat(s.path.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    const bool isLink = ::lstat(s.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     if (isLink && links == Links::Follow) {
         // Replace what the link points at, not the link.
         char resolved[PATH_MAX];
-        if (!::realpath(s.path.constData(), resolved))
+        if (!::realpath(s.path.c_str(), resolved))
             cannotCreate(requested);
         s.path = resolved;
     }
@@ -102,15 +100,15 @@ AtomicFile::AtomicFile(const QByteArray& requested, Durability durability, Links
     // A link that is itself replaced counts as no file: rename() puts the new
     // file in its place and never follows it, so nothing it points at is
     // looked at or changed.
-    s.exists = !(isLink && links == Links::Replace) && ::stat(s.path.constData(), &s.old) == 0;
+    s.exists = !(isLink && links == Links::Replace) && ::stat(s.path.c_str(), &s.old) == 0;
     // A rename would put a regular file in the place of a FIFO or a device.
     // A file its owner can't write is read-only, whoever we are: root passes
     // access() for any file, and the rename would go through.
     if (s.exists && (!S_ISREG(s.old.st_mode) || !(s.old.st_mode & S_IWUSR) ||
-                     ::access(s.path.constData(), W_OK) != 0))
+                     ::access(s.path.c_str(), W_OK) != 0))
         cannotCreate(requested);
 
-    QByteArray temporary = temporaryStem(s.path) + QByteArray(randomLength, 'X');
+    std::string temporary = temporaryStem(s.path) + std::string(randomLength, 'X');
     s.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (s.fd < 0)
         cannotCreate(requested);
@@ -120,11 +118,11 @@ AtomicFile::AtomicFile(const QByteArray& requested, Durability durability, Links
 AtomicFile::~AtomicFile() {
     if (state_->fd >= 0)
         ::close(state_->fd);
-    if (!state_->placed && !state_->temporary.isEmpty())
-        ::unlink(state_->temporary.constData());
+    if (!state_->placed && !state_->temporary.empty())
+        ::unlink(state_->temporary.c_str());
 }
 
-void AtomicFile::write(QByteArrayView bytes) {
+void AtomicFile::write(std::span<const char> bytes) {
     if (state_->fd < 0 || !writeAll(state_->fd, bytes))
         streamWriteError();
 }
@@ -148,66 +146,51 @@ void AtomicFile::commit() {
         streamWriteError();
     if (::close(std::exchange(s.fd, -1)) != 0)
         streamWriteError();
-    if (::rename(s.temporary.constData(), s.path.constData()) != 0)
+    if (::rename(s.temporary.c_str(), s.path.c_str()) != 0)
         cannotCreate(s.requested);
     s.placed = true;
     if (s.durability == Durability::Now)
         syncFolder(folderOf(s.path));
 }
 
-void writeFileAtomically(const QByteArray& requested, const std::function<QByteArray()>& content,
-                         Durability durability, Links links) {
-    AtomicFile file(requested, durability, links);
-    file.write(content());
-    file.commit();
-}
-
-void writeFileAtomically(const QString& path, const std::function<QByteArray()>& content) {
-    writeFileAtomically(QFile::encodeName(path), content, Durability::Now);
-}
-
-void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    writeFileAtomically(path, [&bytes] { return bytes; });
-}
-
-void removeStaleTemporaries(const QByteArray& path) {
-    const QByteArray stem = temporaryStem(path);
-    const QByteArray prefix = stem.mid(stem.lastIndexOf('/') + 1);
-    DIR* dir = ::opendir(folderOf(path).constData());
+void removeStaleTemporaries(const std::string& path) {
+    const std::string stem = temporaryStem(path);
+    const std::string prefix = stem.substr(stem.rfind('/') + 1);
+    DIR* dir = ::opendir(folderOf(path).c_str());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.size() != prefix.size() + randomLength || !name.startsWith(prefix))
+        const std::string name(entry->d_name);
+        if (name.size() != prefix.size() + randomLength || !name.starts_with(prefix))
             continue;
-        const QByteArray random = name.mid(prefix.size());
+        const std::string random = name.substr(prefix.size());
         if (!std::all_of(random.begin(), random.end(),
                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
             continue;
         // Only regular files of our own, never through a link.
         struct stat info {};
-        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(dir), name.constData(), 0);
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
     }
     ::closedir(dir);
 }
 
-bool makeFolders(const QByteArray& path) {
-    if (path.isEmpty())
+bool makeFolders(const std::string& path) {
+    if (path.empty())
         return false;
     struct stat info {};
-    if (::stat(path.constData(), &info) == 0)
+    if (::stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
-    const QByteArray parent = folderOf(path);
+    const std::string parent = folderOf(path);
     if (parent != path && parent != "." && parent != "/" && !makeFolders(parent))
         return false;
-    return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST;
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-bool syncFileSystem(const QByteArray& folder) {
+bool syncFileSystem(const std::string& folder) {
     const int fd =
-        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::syncfs(fd) == 0;
@@ -215,9 +198,9 @@ bool syncFileSystem(const QByteArray& folder) {
     return synced;
 }
 
-bool writeAll(int fd, QByteArrayView bytes) {
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
+bool writeAll(int fd, std::span<const char> bytes) {
+    const char* at = bytes.data();
+    size_t left = bytes.size();
     while (left > 0) {
         const ssize_t done = ::write(fd, at, size_t(left));
         if (done < 0 && errno == EINTR)
@@ -225,7 +208,7 @@ bool writeAll(int fd, QByteArrayView bytes) {
         if (done <= 0)
             return false;
         at += done;
-        left -= done;
+        left -= size_t(done);
     }
     return true;
 }
