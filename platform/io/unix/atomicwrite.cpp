@@ -16,15 +16,15 @@
 
 namespace zendrilo {
 
-namespace {
-
-[[noreturn]] void cannotCreate(const std::string& path) {
+void cannotCreate(const std::string& path) {
     throw PlatformError("Cannot create file " + displayPath(absolutePath(path)));
 }
 
-[[noreturn]] void streamWriteError() {
+void streamWriteError() {
     throw PlatformError("Stream write error");
 }
+
+namespace {
 
 mode_t currentUmask() {
     // There is no call that only reads it.

@@ -1,7 +1,5 @@
 #include "platform/io/filefill.h"
 
-#include "platform/io/error.h"
-#include "platform/io/pathtext.h"
 #include "platform/io/unix/writeall.h"
 
 #include <cerrno>
@@ -12,10 +10,6 @@
 namespace zendrilo {
 
 namespace {
-
-[[noreturn]] void cannotCreate(const std::string& path) {
-    throw PlatformError("Cannot create file " + displayPath(absolutePath(path)));
-}
 
 bool emptyRegular(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0;
@@ -43,7 +37,7 @@ void fillEmptyFile(const std::string& path, std::span<const char> bytes) {
     if (!written || !closed) {
         // A cut-short picture must not pass for a thumbnail.
         [[maybe_unused]] const int ignored = ::truncate(path.c_str(), 0);
-        throw PlatformError("Stream write error");
+        streamWriteError();
     }
 }
 
