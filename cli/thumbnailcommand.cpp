@@ -19,6 +19,21 @@ namespace {
 // The exit statuses of the other commands, kept for the same causes.
 enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 };
 
+// A file manager reads one line: a name with a line break (or another
+// control character) in it shows that character as U+FFFD, as a byte that
+// is not UTF-8 shows.
+std::string oneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            line += "\xEF\xBF\xBD";
+        else
+            line += c;
+    }
+    return line;
+}
+
 } // namespace
 
 std::optional<int> thumbnailSize(std::string_view text) {
@@ -40,7 +55,9 @@ std::optional<int> thumbnailSize(std::string_view text) {
     return size;
 }
 
-CommandResult thumbnailCommand(const std::vector<std::string>& args) {
+namespace {
+
+CommandResult makeThumbnailFile(const std::vector<std::string>& args) {
     std::span<const std::string> files = args;
     int size = defaultThumbnailSize;
     if (files.size() == 4 && files[0] == "-s") {
@@ -92,6 +109,14 @@ CommandResult thumbnailCommand(const std::vector<std::string>& args) {
         return {CannotWrite, error.message()};
     }
     return {Done, {}};
+}
+
+} // namespace
+
+CommandResult thumbnailCommand(const std::vector<std::string>& args) {
+    CommandResult result = makeThumbnailFile(args);
+    result.message = oneLine(result.message);
+    return result;
 }
 
 } // namespace zendrilo

@@ -424,6 +424,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("missing input")
             << QStringList{"@/none.exe", "@/out.png"} << 1 << "none.exe: no such file";
+        // A line break in a name must not make a second line.
+        QTest::newRow("line break in the name")
+            << QStringList{"@/new\nline.exe", "@/out.png"} << 1
+            << QString::fromUtf8("new\uFFFDline.exe: no such file");
         QTest::newRow("no icons") << QStringList{"@/text.exe", "@/out.png"} << 1
                                   << "text.exe: no icons";
         // The image library's own complaint stays off stderr.
