@@ -34,10 +34,12 @@ std::optional<SourceBytes> ByteSource::bytes(std::uint64_t offset, std::uint64_t
         return std::nullopt;
     if (!file_)
         return SourceBytes(memory_.subspan(size_t(offset), size_t(length)));
-    std::vector<char> out(static_cast<size_t>(length));
-    if (!file_->read(offset, length, out.data()))
+    // Not zeroed first: the read fills every byte, and a picture may be
+    // large.
+    auto out = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(length));
+    if (!file_->read(offset, length, out.get()))
         return std::nullopt;
-    return SourceBytes(std::move(out));
+    return SourceBytes(std::move(out), static_cast<size_t>(length));
 }
 
 bool ByteSource::read(std::uint64_t offset, std::uint64_t length, char* out) {

@@ -4,6 +4,7 @@
 #include "platform/io/filebytes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -20,9 +21,10 @@ inline constexpr std::int64_t maxIconSourceBytes = std::int64_t(128) << 20;
 class SourceBytes {
 public:
     explicit SourceBytes(std::span<const char> view) : view_(view) {}
-    explicit SourceBytes(std::vector<char> owned) : owned_(std::move(owned)), view_(owned_) {}
-    // A moved vector keeps its buffer, so the view stays right; a copy would
-    // not.
+    // size bytes that the object keeps.
+    SourceBytes(std::unique_ptr<char[]> owned, size_t size)
+        : owned_(std::move(owned)), view_(owned_.get(), size) {}
+    // A move keeps the buffer, so the view stays right; a copy would not.
     SourceBytes(SourceBytes&&) noexcept = default;
     SourceBytes& operator=(SourceBytes&&) noexcept = default;
     SourceBytes(const SourceBytes&) = delete;
@@ -35,7 +37,7 @@ public:
     operator std::span<const char>() const { return view_; }
 
 private:
-    std::vector<char> owned_;
+    std::unique_ptr<char[]> owned_;
     std::span<const char> view_;
 };
 

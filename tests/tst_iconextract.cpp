@@ -932,10 +932,10 @@ void IconExtractTest::dibPaddingIsNeitherReadNorFree() {
         quint64 size(size_t) const override { return claimed; }
         std::optional<SourceBytes> read(size_t, quint64 length) override {
             bytesRead += length;
-            std::vector<char> bytes(image_.begin(),
-                                    image_.begin() + std::min(image_.size(), qsizetype(length)));
-            bytes.resize(size_t(length), '\0');
-            return SourceBytes(std::move(bytes));
+            auto bytes = std::make_unique<char[]>(size_t(length));
+            std::copy_n(image_.constData(), std::min(image_.size(), qsizetype(length)),
+                        bytes.get());
+            return SourceBytes(std::move(bytes), size_t(length));
         }
         quint64 bytesRead = 0;
 
