@@ -801,10 +801,11 @@ void IconExtractTest::fileChangedDuringTheRun() {
 
     // Touched between every two icons: nothing is parsed again, every icon
     // still comes out.
-    int count = forEachIcon(path, [&](quint16, Icon) {
+    int touches = 0;
+    const int count = forEachIcon(path, [&](quint16, Icon) {
         QFile touched(path);
         return touched.open(QIODevice::ReadWrite) &&
-               touched.setFileTime(QDateTime::currentDateTime().addSecs(qint64(count)),
+               touched.setFileTime(QDateTime::currentDateTime().addSecs(++touches),
                                    QFileDevice::FileModificationTime);
     });
     QCOMPARE(count, 200);
