@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QList>
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace zendrilo {
@@ -35,28 +35,35 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
     return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+// The 32-bit items of a window's property of the given type, at most
+// maxItems of them; none when it is missing, of another type or format.
+std::vector<quint32> items32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                             xcb_atom_t type, quint32 maxItems) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, maxItems),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* items = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    return std::vector<quint32>(items, items + xcb_get_property_value_length(reply.get()) / 4);
+}
+
 // The four cardinals of _NET_FRAME_EXTENTS: left, right, top, bottom.
 std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window,
                                      xcb_atom_t property) {
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+    const std::vector<quint32> v = items32(c, window, property, XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4)
         return std::nullopt;
-    const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
 std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_window_t window,
                                            xcb_atom_t property) {
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+    const std::vector<quint32> v = items32(c, window, property, XCB_ATOM_WINDOW, 1);
+    if (v.size() != 1)
         return std::nullopt;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return v[0];
 }
 
 // A compliant manager marks its presence with a check window that names
@@ -71,15 +78,8 @@ bool managerAnswers(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) 
     const std::optional<xcb_window_t> child = windowProperty(c, root, check);
     if (!child || windowProperty(c, *child, check) != child)
         return false;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, request) != atoms + count;
+    const std::vector<quint32> features = items32(c, root, supported, XCB_ATOM_ATOM, 4096);
+    return std::find(features.begin(), features.end(), request) != features.end();
 }
 
 } // namespace
@@ -136,19 +136,12 @@ void keepOffTaskbar(QWindow* window) {
         return;
     // The manager clears the states when the window is hidden, and Qt keeps
     // the ones it finds on an unmapped window: they are set before each show.
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr),
-        &std::free);
-    QList<xcb_atom_t> states;
-    if (reply && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-        states = QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
-    }
+    std::vector<quint32> states = items32(c, id, state, XCB_ATOM_ATOM, 64);
     for (const xcb_atom_t wanted : {skipTaskbar, skipPager})
-        if (!states.contains(wanted))
-            states.append(wanted);
+        if (std::find(states.begin(), states.end(), wanted) == states.end())
+            states.push_back(wanted);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        quint32(states.size()), states.constData());
+                        quint32(states.size()), states.data());
     xcb_flush(c);
 }
 
