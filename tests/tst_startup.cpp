@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,29 +251,88 @@ private slots:
         QCOMPARE(shownErrors.size(), 1);
     }
 
+    // "@" stands for the temporary home folder; an empty expected folder is
+    // the home folder itself. The working folder is never chosen.
     void desktopFolder_data() {
-        QTest::addColumn<bool>("present");
-        QTest::newRow("present") << true;
-        QTest::newRow("absent") << false;
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QByteArray>("userDirs");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("expected");
+        const QByteArray config = "@/.config";
+        const QByteArray named = "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+        QTest::newRow("named desktop")
+            << config << named << QStringList{"Schreibtisch", "Desktop"} << "Schreibtisch";
+        QTest::newRow("named desktop missing")
+            << config << named << QStringList{"Desktop"} << "Desktop";
+        QTest::newRow("named missing, no Desktop") << config << named << QStringList{} << "";
+        QTest::newRow("no user-dirs")
+            << config << QByteArray() << QStringList{"Desktop"} << "Desktop";
+        QTest::newRow("no user-dirs, no Desktop") << config << QByteArray() << QStringList{} << "";
+        QTest::newRow("absolute path")
+            << config << QByteArray("XDG_DESKTOP_DIR=\"@/Arbeitsfläche\"\n")
+            << QStringList{"Arbeitsfläche", "Desktop"} << "Arbeitsfläche";
+        QTest::newRow("shell escapes")
+            << config << QByteArray("XDG_DESKTOP_DIR=\"$HOME/a \\\"b\\\" \\\\ \\$c\\`\"\n")
+            << QStringList{"a \"b\" \\ $c`", "Desktop"} << "a \"b\" \\ $c`";
+        QTest::newRow("desktop is the home folder")
+            << config << QByteArray("XDG_DESKTOP_DIR=\"$HOME/\"\n") << QStringList{"Desktop"} << "";
+        QTest::newRow("last line wins, comments skipped")
+            << config
+            << QByteArray("# XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n"
+                          "  XDG_DESKTOP_DIR=\"$HOME/C\"\nXDG_DESKTOP_DIR=\"$HOME/D\"\n")
+            << QStringList{"A", "B", "C", "D", "Desktop"} << "D";
+        // Not the file's format: a shell would read these differently or not
+        // at all, so they name no folder.
+        for (const char* line :
+             {"XDG_DESKTOP_DIR=$HOME/Schreibtisch", "XDG_DESKTOP_DIR=\"Schreibtisch\"",
+              "XDG_DESKTOP_DIR=\"$HOMES/Schreibtisch\"", "XDG_DESKTOP_DIR=\"$HOME/$USER\"",
+              "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch"})
+            QTest::newRow(line) << config << QByteArray(line)
+                                << QStringList{"Schreibtisch", "somewhere/Schreibtisch", "Desktop"}
+                                << "Desktop";
+        QTest::newRow("config home unset: ~/.config")
+            << QByteArray() << named << QStringList{"Schreibtisch", "Desktop"} << "Schreibtisch";
+        QTest::newRow("config home relative: ~/.config")
+            << QByteArray("somewhere") << named << QStringList{"Schreibtisch", "Desktop"}
+            << "Schreibtisch";
+        QTest::newRow("config home elsewhere")
+            << QByteArray("@/anders") << named << QStringList{"Schreibtisch", "Desktop"}
+            << "Desktop";
     }
     void desktopFolder() {
-        QFETCH(bool, present);
+        QFETCH(QByteArray, configHome);
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
         QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray at = home.path().toUtf8();
         const QByteArray oldHome = qgetenv("HOME");
         const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-        QDir(home.path()).mkpath(".config");
-        QFile dirs(home.path() + "/.config/user-dirs.dirs");
-        QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-        dirs.close();
-        if (present)
-            QDir(home.path()).mkdir("Schreibtisch");
-        const QString folder = zendrilo::desktopFolder();
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        QCOMPARE(folder, present ? home.path() + "/Schreibtisch" : QString());
+        const QString oldCurrent = QDir::currentPath();
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+            QDir::setCurrent(oldCurrent);
+        });
+        qputenv("HOME", at);
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", QByteArray(configHome).replace('@', at));
+        QVERIFY(QDir(home.path()).mkpath(".config"));
+        QVERIFY(QDir(home.path()).mkpath("somewhere"));
+        if (!userDirs.isNull()) {
+            QFile dirs(home.path() + "/.config/user-dirs.dirs");
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write(QByteArray(userDirs).replace('@', at));
+        }
+        for (const QString& folder : folders)
+            QVERIFY2(QDir(home.path()).mkpath(folder), qPrintable(folder));
+        // Started from a menu, the working folder is anything but a choice.
+        QVERIFY(QDir::setCurrent(home.path() + "/somewhere"));
+        QCOMPARE(zendrilo::desktopFolder(),
+                 expected.isEmpty() ? home.path() : home.path() + u'/' + expected);
     }
 
     void labelsHoldDesktopFolder() {

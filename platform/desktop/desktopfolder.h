@@ -4,7 +4,9 @@
 
 namespace zendrilo {
 
-// The user's desktop folder when it exists, otherwise empty text.
+// The folder the file dialogs start in: the desktop folder the user's
+// user-dirs.dirs names (XDG_DESKTOP_DIR), else ~/Desktop, else the home
+// folder; each only when it exists. Empty text when none does.
 QString desktopFolder();
 
 } // namespace zendrilo
