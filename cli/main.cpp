@@ -10,6 +10,7 @@
 #include "engine/imagebytes.h"
 #include "engine/originalicon.h"
 #include "platform/io/error.h"
+#include "platform/io/filebytes.h"
 #include "platform/io/filenames.h"
 #include "platform/io/filewrite.h"
 
@@ -103,7 +104,7 @@ QString shown(const QByteArray& path) {
 
 QString noIconsMessage(const QByteArray& file, const ExtractionRun& run) {
     if (!run.openError().isEmpty()) {
-        if (::access(file.constData(), F_OK) != 0)
+        if (noSuchFile(file.toStdString()))
             return shown(file) + ": no such file";
         return shown(file) + ": cannot be read: " + run.openError();
     }

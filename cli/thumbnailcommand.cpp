@@ -75,7 +75,7 @@ CommandResult makeThumbnailFile(const std::vector<std::string>& args) {
     std::string reason;
     std::optional<OpenedFile> opened = OpenedFile::open(input, &reason);
     if (!opened) {
-        if (::access(input.c_str(), F_OK) != 0)
+        if (noSuchFile(input))
             return {NoIcons, displayPath(input) + ": no such file"};
         return {NoIcons, displayPath(input) + ": cannot be read: " + reason};
     }

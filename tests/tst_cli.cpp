@@ -722,11 +722,35 @@ private slots:
         QCOMPARE(::rmdir((folder + "/out\377dir").constData()), 0);
     }
 
-    // Root reads any file, so the unreadable file is tried as another user.
+    // The system's own reason is given, not "no such file" for any failure.
+    // Root reads any file and searches any folder, so those rows run as
+    // another user; a file used as a folder fails for root as well.
+    void unreadableFileSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unreadable file") << "locked.ico"
+                                         << "cannot be read: Permission denied";
+        QTest::newRow("folder that can't be searched") << "closed/sixteen.ico"
+                                                       << "cannot be read: Permission denied";
+        QTest::newRow("file used as a folder") << "sixteen.ico/x.ico"
+                                               << "cannot be read: Not a directory";
+        QTest::newRow("missing file") << "gone.ico"
+                                      << "no such file";
+    }
     void unreadableFileSaysWhy() {
-        const QString path = input("locked.ico");
-        QVERIFY(fixtures::writeFileBytes(path, iconFileImage(paletteIcon())));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("locked.ico"), iconFileImage(paletteIcon())));
+        QVERIFY(QFile::setPermissions(dir.filePath("locked.ico"), QFileDevice::Permissions()));
+        QVERIFY(
+            fixtures::writeFileBytes(dir.filePath("sixteen.ico"), iconFileImage(paletteIcon())));
+        QVERIFY(QDir(dir.path()).mkdir("closed"));
+        QVERIFY(QFile::copy(dir.filePath("sixteen.ico"), dir.filePath("closed/sixteen.ico")));
+        // Readable, but not searchable, by others.
+        QVERIFY(QFile::setPermissions(dir.filePath("closed"), QFileDevice::Permissions(0x7744)));
+        const QString path = dir.filePath(name);
         QStringList command{cli, "list", path};
         QString program = cli;
         if (::geteuid() == 0) {
@@ -738,7 +762,7 @@ private slots:
             command.removeFirst();
         }
         const Run run = runProgram(program, command);
-        QCOMPARE(run.err, "zendrilo-cli: " + path + ": cannot be read: Permission denied\n");
+        QCOMPARE(run.err, "zendrilo-cli: " + path + ": " + reason + "\n");
         QCOMPARE(run.status, 1);
     }
 

@@ -434,6 +434,9 @@ private slots:
         QTest::newRow("only a broken image")
             << QStringList{"@/broken.exe", "@/out.png"} << 1 << "broken.exe: no icons";
         QTest::newRow("folder as input") << QStringList{"@", "@/out.png"} << 1 << "cannot be read";
+        QTest::newRow("file used as a folder")
+            << QStringList{"@/program.exe/x.exe", "@/out.png"} << 1
+            << "program.exe/x.exe: cannot be read: Not a directory";
         QTest::newRow("size 0") << QStringList{"-s", "0", "@/program.exe", "@/out.png"} << 2
                                 << "SIZE must be a number from 1 to 1024";
         QTest::newRow("size too large") << QStringList{"-s", "1025", "@/program.exe", "@/out.png"}

@@ -10,6 +10,10 @@ namespace zendrilo {
 // mapped: a file cut short under us must not bring us down). What it holds
 // is checked against the size it had when opened; a read past what the file
 // still holds fails cleanly.
+// Whether nothing is found at path: true only when the system says so
+// (ENOENT), not when a folder on the way can't be searched or isn't one.
+bool noSuchFile(const std::string& nativePath);
+
 class OpenedFile {
 public:
     // A path as the file system takes it: its bytes. Opening a FIFO or

@@ -9,6 +9,11 @@
 
 namespace zendrilo {
 
+bool noSuchFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 std::optional<OpenedFile> OpenedFile::open(const std::string& path, std::string* reason) {
     auto fail = [reason](const std::string& why) -> std::optional<OpenedFile> {
         if (reason)
