@@ -47,6 +47,7 @@ TrayIconRecord TrayMenu::iconRecord() {
     record.id = 0;
     record.icon = mainWindow_->windowIcon();
     record.tip = QStringLiteral("Zendrilo");
+    record.menu = PopupMenu6;
     record.callback = [this](TrayMouse message, QPoint pointer) {
         guarded([this, message, pointer] { TrayIconMessage(message, pointer); });
     };

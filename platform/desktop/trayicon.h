@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace zendrilo {
@@ -34,6 +35,11 @@ struct TrayIconRecord {
     QIcon icon;
     QString tip;
     TrayCallback callback;
+    // The icon's menu, for an area that opens menus itself (a
+    // StatusNotifierItem host reads it over D-Bus and draws it). An area
+    // that embeds the icon (XEmbed) never sees it: there the window opens
+    // its menu on the callback.
+    QMenu* menu = nullptr;
 };
 
 enum TrayCommand : int { NIM_ADD = 0, NIM_DELETE = 2 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -104,6 +105,16 @@ bool addIcon(const TrayIconRecord& record) {
     icon->setObjectName(iconName(record.id));
     icon->setToolTip(record.tip);
     new IconMessages(icon, record.callback);
+    // Qt hands the menu to the platform's icon when there is one (a
+    // StatusNotifierItem over D-Bus), and only then gives the menu a platform
+    // menu. An XEmbed icon would pop the menu itself at the right button's
+    // press; the window opens it at the release instead, so there it is taken
+    // back before any click can reach it.
+    if (record.menu) {
+        icon->setContextMenu(record.menu);
+        if (!record.menu->platformMenu())
+            icon->setContextMenu(nullptr);
+    }
     icon->show();
     return true;
 }
