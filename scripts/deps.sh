@@ -11,6 +11,7 @@ zendrilo_packages=(
     desktop-file-utils appstream dpkg-dev
     tumbler bubblewrap dbus
     debhelper lintian devscripts
+    lxqt-panel libxcb-xtest0-dev
 )
 
 zendrilo_install_missing() {

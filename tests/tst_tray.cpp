@@ -21,9 +21,20 @@
 #include <QWindow>
 
 #ifdef ZENDRILO_HAVE_XCB
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <csignal>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
+#ifdef ZENDRILO_HAVE_XTEST
+#include <xcb/xtest.h>
+#endif
 #endif
 
 using namespace zendrilo;
@@ -139,6 +150,7 @@ private slots:
             QCOMPARE(record->window, main);
             QCOMPARE(record->id, 0u);
             QCOMPARE(record->tip, QStringLiteral("Zendrilo"));
+            QCOMPARE(record->menu, main->Tray->PopupMenu6);
             QCOMPARE(iconImage(record->icon), iconImage(main->windowIcon()));
             QVERIFY(!iconImage(record->icon).isNull());
         }
@@ -346,6 +358,9 @@ private slots:
     // The icon in a real notification area: the program on Xvfb with the
     // trayer panel, the tray setting stored.
     void realNotificationArea();
+    // The same on a panel that hosts icons over D-Bus (StatusNotifierItem):
+    // lxqt-panel with only its status notifier, on a private session bus.
+    void statusNotifierHost();
 
 private:
     // Creates the windows as the program does and lets the start step run.
@@ -483,6 +498,38 @@ public:
         release(window, local, button);
     }
 
+    // The window's pixels as the server has them.
+    QImage image(xcb_window_t window) const {
+        const QRect place = geometry(window);
+        auto* reply = xcb_get_image_reply(connection_,
+                                          xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                        window, 0, 0, uint16_t(place.width()),
+                                                        uint16_t(place.height()), ~0u),
+                                          nullptr);
+        QImage result;
+        // 32 bits a pixel is what Xvfb uses for depths 24 and 32.
+        if (reply && xcb_get_image_data_length(reply) == place.width() * place.height() * 4)
+            result = QImage(xcb_get_image_data(reply), place.width(), place.height(),
+                            QImage::Format_RGB32)
+                         .copy();
+        free(reply);
+        return result;
+    }
+
+#ifdef ZENDRILO_HAVE_XTEST
+    // Real input through the server's test extension: the pointer moves
+    // there and the button goes down and up, as under a user's hand.
+    void pointerClick(QPoint onRoot, xcb_button_t button) {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(),
+                            int16_t(onRoot.x()), int16_t(onRoot.y()), 0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, root(), 0, 0,
+                            0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, root(), 0, 0,
+                            0);
+        xcb_flush(connection_);
+    }
+#endif
+
 private:
     void send(uint8_t type, xcb_window_t window, QPoint local, xcb_button_t button) {
         const QRect place = geometry(window);
@@ -508,6 +555,110 @@ private:
     xcb_connection_t* connection_;
 };
 
+// A helper program that is asked to leave when it goes, and killed only
+// when it won't.
+class Child : public QProcess {
+public:
+    ~Child() override {
+        if (state() == NotRunning)
+            return;
+        terminate();
+        if (!waitForFinished(5000)) {
+            kill();
+            waitForFinished(5000);
+        }
+    }
+};
+
+// Starts a program that ends with the test, also when the test crashes.
+QString startChild(QProcess& child, const QString& name, const QStringList& arguments,
+                   const QProcessEnvironment& environment) {
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        return name + QStringLiteral(" is not installed");
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    child.start(path, arguments);
+    if (!child.waitForStarted(20000))
+        return name + QStringLiteral(" did not start: ") + child.errorString();
+    return {};
+}
+
+// A private session bus; its address goes into the environment.
+QString startBus(QProcess& bus, QProcessEnvironment& environment) {
+    const QString failed = startChild(bus, QStringLiteral("dbus-daemon"),
+                                      {"--session", "--nofork", "--print-address"}, environment);
+    if (!failed.isEmpty())
+        return failed;
+    if (!QTest::qWaitFor([&] { return bus.canReadLine(); }, 20000))
+        return QStringLiteral("dbus-daemon named no address: ") +
+               QString::fromLocal8Bit(bus.readAllStandardError());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromUtf8(bus.readLine()).trimmed());
+    return {};
+}
+
+QVariant busProperty(const QDBusConnection& bus, const QString& service, const QString& path,
+                     const QString& interface, const QString& name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << interface << name;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+// A menu exported over D-Bus (com.canonical.dbusmenu), one line an entry:
+// its label, "-" for a separator, and "(disabled)" behind a disabled one.
+QStringList exportedMenu(const QDBusConnection& bus, const QString& service, const QString& path) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    get << 0 << -1 << QStringList();
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return {QStringLiteral("no layout: ") + reply.errorMessage()};
+    const auto layout = reply.arguments().at(1).value<QDBusArgument>();
+    int id = 0;
+    QVariantMap properties;
+    layout.beginStructure();
+    layout >> id >> properties;
+    QStringList entries;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const auto item = child.variant().value<QDBusArgument>();
+        item.beginStructure();
+        item >> id >> properties;
+        item.endStructure();
+        // Missing properties have their defaults: shown, enabled, an item.
+        if (!properties.value(QStringLiteral("visible"), true).toBool())
+            continue;
+        QString entry = properties.value(QStringLiteral("type")) == QStringLiteral("separator")
+                            ? QStringLiteral("-")
+                            : properties.value(QStringLiteral("label")).toString();
+        if (!properties.value(QStringLiteral("enabled"), true).toBool())
+            entry += QStringLiteral(" (disabled)");
+        entries.append(entry);
+    }
+    layout.endArray();
+    layout.endStructure();
+    return entries;
+}
+
+// Where two pictures of the same window differ.
+QRect changedArea(const QImage& before, const QImage& after) {
+    QRect area;
+    if (before.size() != after.size())
+        return area;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
 } // namespace
 
 void TrayTest::realNotificationArea() {
@@ -519,9 +670,15 @@ void TrayTest::realNotificationArea() {
     XDisplay x(display.name());
     QVERIFY(x.ok());
 
+    // A bus of its own without a D-Bus notification area, so that a desktop
+    // around the test can't take the icon from the panel.
+    QProcessEnvironment environment = display.environment();
+    Child bus;
+    ZENDRILO_NEED_STARTED(startBus(bus, environment));
+
     store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
     QProcess zendrilo; // ended before the display goes
-    zendrilo.setProcessEnvironment(display.environment());
+    zendrilo.setProcessEnvironment(environment);
     zendrilo.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     zendrilo.start(program, {});
     QVERIFY(zendrilo.waitForStarted(20000));
@@ -578,7 +735,210 @@ void TrayTest::realNotificationArea() {
     QCOMPARE(zendrilo.exitCode(), 0);
 }
 
+#ifdef ZENDRILO_HAVE_XTEST
+
+void TrayTest::statusNotifierHost() {
+    const QString program = QStringLiteral(ZENDRILO_BINARY_DIR "/app/Zendrilo");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    fixtures::RealDisplay display;
+    ZENDRILO_NEED_STARTED(display.startServer(QSize(800, 600)));
+    XDisplay x(display.name());
+    QVERIFY(x.ok());
+    QProcessEnvironment environment = display.environment();
+    Child bus; // the children end before the display, the latest first
+    ZENDRILO_NEED_STARTED(startBus(bus, environment));
+    const QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QString busName = QStringLiteral("statusNotifierHost");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(busName); });
+    const QDBusConnection dbus = QDBusConnection::connectToBus(address, busName);
+    QVERIFY2(dbus.isConnected(), qPrintable(dbus.lastError().message()));
+
+    // The panel with nothing but its status notifier, from a configuration
+    // of its own.
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("config/lxqt")));
+    QFile config(work.filePath(QStringLiteral("config/lxqt/panel.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("panels=panel1\n\n"
+                 "[panel1]\nplugins=statusnotifier\nposition=Bottom\ndesktop=0\n\n"
+                 "[statusnotifier]\ntype=statusnotifier\nalignment=Left\n");
+    config.close();
+    QProcessEnvironment panelEnvironment = environment;
+    panelEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                            work.filePath(QStringLiteral("config")));
+    Child panel;
+    ZENDRILO_NEED_STARTED(startChild(panel, QStringLiteral("lxqt-panel"), {}, panelEnvironment));
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    const auto watcherProperty = [&](const char* name) {
+        return busProperty(dbus, watcher, QStringLiteral("/StatusNotifierWatcher"), watcher,
+                           QLatin1String(name));
+    };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return watcherProperty("IsStatusNotifierHostRegistered").toBool() ||
+                            panel.state() == QProcess::NotRunning;
+                 },
+                 30000),
+             "lxqt-panel hosts no status notifier items");
+    QVERIFY2(panel.state() == QProcess::Running, panel.readAllStandardError().constData());
+    xcb_window_t panelWindow = XCB_WINDOW_NONE;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const auto& [window, top] : x.windowsOf(panel.processId()))
+                         if (window == top && x.viewable(window) &&
+                             x.geometry(window).width() == 800)
+                             panelWindow = window;
+                     return panelWindow != XCB_WINDOW_NONE;
+                 },
+                 20000),
+             "the panel is not shown");
+    const QRect panelPlace = x.geometry(panelWindow);
+    const QImage emptyPanel = x.image(panelWindow);
+    QVERIFY(!emptyPanel.isNull());
+
+    store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
+    QProcess zendrilo;
+    zendrilo.setProcessEnvironment(environment);
+    zendrilo.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    zendrilo.start(program, {});
+    QVERIFY(zendrilo.waitForStarted(20000));
+    const qint64 pid = zendrilo.processId();
+
+    // The item is registered, names a real menu, and the main window is gone
+    // from the screen.
+    QString service;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QStringList items =
+                         watcherProperty("RegisteredStatusNotifierItems").toStringList();
+                     if (!items.isEmpty())
+                         service = items.constFirst().section(QLatin1Char('/'), 0, 0);
+                     return !service.isEmpty();
+                 },
+                 30000),
+             "the program registered no item");
+    const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+    const QString menuPath =
+        busProperty(dbus, service, QStringLiteral("/StatusNotifierItem"), itemInterface, "Menu")
+            .value<QDBusObjectPath>()
+            .path();
+    QVERIFY2(!menuPath.isEmpty() && menuPath != QLatin1String("/NO_DBUSMENU"),
+             qPrintable(menuPath));
+    xcb_window_t mainWindow = XCB_WINDOW_NONE;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const auto& [window, top] : x.windowsOf(pid))
+                         if (window == top && x.name(window) == "Quorvant - Zendrilo")
+                             mainWindow = window;
+                     return mainWindow != XCB_WINDOW_NONE && !x.viewable(mainWindow);
+                 },
+                 30000),
+             "the main window is still shown");
+    // No window of ours is embedded: the panel draws the icon.
+    for (const auto& [window, top] : x.windowsOf(pid))
+        QVERIFY(window == top);
+    const QStringList hiddenMenu{"Zendrilo starten", "Zendrilo schließen (disabled)", "-",
+                                 "Beenden"};
+    QCOMPARE(exportedMenu(dbus, service, menuPath), hiddenMenu);
+
+    // The panel's button for the item: where the panel changed.
+    QRect button;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     button = changedArea(emptyPanel, x.image(panelWindow));
+                     return button.width() >= 8 && button.height() >= 8;
+                 },
+                 20000),
+             "the panel shows no button for the item");
+    const QPoint onButton = panelPlace.topLeft() + button.center();
+
+    // A menu window of the panel's, not the program's.
+    const auto panelMenu = [&] {
+        for (const auto& [window, top] : x.windowsOf(panel.processId()))
+            if (window == top && window != panelWindow && x.viewable(window) &&
+                x.geometry(window).height() > 40)
+                return window;
+        return xcb_window_t(XCB_WINDOW_NONE);
+    };
+    const auto programMenuShown = [&] {
+        for (const auto& [window, top] : x.windowsOf(pid))
+            if (window == top && window != mainWindow && x.viewable(window))
+                return true;
+        return false;
+    };
+
+    // A left click does nothing: Activate, from the panel and once more
+    // straight over the bus, whose answer comes after the program acted.
+    x.pointerClick(onButton, 1);
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/StatusNotifierItem"), itemInterface, QStringLiteral("Activate"));
+    activate << int(onButton.x()) << int(onButton.y());
+    QCOMPARE(dbus.call(activate, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+    QVERIFY2(!QTest::qWaitFor([&] { return x.viewable(mainWindow) || programMenuShown(); }, 500),
+             "a left click showed a window");
+
+    // A right click opens the panel's menu; its first entry, "Zendrilo
+    // starten", shows the main window, and the entries follow.
+    x.pointerClick(onButton, 3);
+    QVERIFY2(QTest::qWaitFor([&] { return panelMenu() != XCB_WINDOW_NONE; }, 10000),
+             "the panel opened no menu");
+    xcb_window_t menu = panelMenu();
+    QRect menuPlace = x.geometry(menu);
+    x.pointerClick(menuPlace.topLeft() + QPoint(menuPlace.width() / 2, 12), 1);
+    QVERIFY2(QTest::qWaitFor([&] { return x.viewable(mainWindow); }, 10000),
+             "the main window did not come back");
+    QVERIFY2(QTest::qWaitFor([&] { return panelMenu() == XCB_WINDOW_NONE; }, 10000),
+             "the panel's menu stayed open");
+    const QStringList shownMenu{"Zendrilo starten (disabled)", "Zendrilo schließen", "-",
+                                "Beenden"};
+    QVERIFY(
+        QTest::qWaitFor([&] { return exportedMenu(dbus, service, menuPath) == shownMenu; }, 10000));
+    QCOMPARE(exportedMenu(dbus, service, menuPath), shownMenu);
+
+    // A host that draws no exported menu asks the item for its own instead:
+    // the program's menu opens, and a click beside it closes it.
+    QDBusMessage contextMenu =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                       itemInterface, QStringLiteral("ContextMenu"));
+    contextMenu << int(onButton.x()) << int(onButton.y());
+    QCOMPARE(dbus.call(contextMenu, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+    QVERIFY2(QTest::qWaitFor(programMenuShown, 10000), "the program's own menu did not open");
+    const QRect mainPlace = x.geometry(mainWindow);
+    x.pointerClick(QPoint(mainPlace.right() + 10, 10), 1);
+    QVERIFY2(QTest::qWaitFor([&] { return !programMenuShown(); }, 10000),
+             "the program's own menu stayed open");
+    QVERIFY(x.viewable(mainWindow));
+
+    // From the menu again, its last entry, "Beenden", ends the program.
+    x.pointerClick(onButton, 3);
+    QVERIFY2(QTest::qWaitFor([&] { return panelMenu() != XCB_WINDOW_NONE; }, 10000),
+             "the panel opened no menu again");
+    menu = panelMenu();
+    menuPlace = x.geometry(menu);
+    x.pointerClick(menuPlace.bottomLeft() + QPoint(menuPlace.width() / 2, -12), 1);
+    QVERIFY2(zendrilo.waitForFinished(20000), "the program did not end");
+    QCOMPARE(zendrilo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zendrilo.exitCode(), 0);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return watcherProperty("RegisteredStatusNotifierItems").toStringList().isEmpty(); },
+        10000));
+}
+
 #else
+
+void TrayTest::statusNotifierHost() {
+    ZENDRILO_NEED_STARTED(
+        QStringLiteral("built without the X test extension library (libxcb-xtest0-dev)"));
+}
+
+#endif
+
+#else
+
+void TrayTest::statusNotifierHost() {
+    ZENDRILO_NEED_STARTED(
+        QStringLiteral("built without the X connection library (Debian package libxcb1-dev)"));
+}
 
 void TrayTest::realNotificationArea() {
     ZENDRILO_NEED_STARTED(
