@@ -297,9 +297,9 @@ private slots:
         QCOMPARE(html, QString::fromUtf8(original.readAll()));
 
         for (const char* heading :
-             {"Icons extrahieren", "Icons speichern", "Datei-Typen hinzufügen", "Farbeinstellungen",
+             {"Icons extrahieren", "Icons speichern", "Datei-Typ hinzufügen", "Farbeinstellungen",
               "Trennlinien", "Start in der Taskleiste", "Systeminfo", "Optionen", "Info",
-              "Hilfe, Webseite und E-mail", "Tastenkombinationen",
+              "Hilfe, Webseite und E-Mail", "Tastenkombinationen",
               "Einstellungen und wo sie gespeichert werden"})
             QVERIFY2(html.contains(QStringLiteral(">%1</h2>").arg(QString::fromUtf8(heading))),
                      heading);
