@@ -12,7 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cerrno>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace zendrilo;
 using namespace zendrilo::fixtures;
@@ -671,6 +675,25 @@ void IconExtractTest::onlyRegularFiles() {
     QCOMPARE(extractIcon(dir.filePath("missing.exe"), 0).status, ExtractStatus::NotIconSource);
     QCOMPARE(extractIcon("/dev/zero", 0).status, ExtractStatus::NotIconSource);
     QCOMPARE(extractIcon(QString(), 0).status, ExtractStatus::NotIconSource);
+
+    // Nor is anything else opened at all: opening a device may act (a
+    // terminal allocated). inotify reports every open of a watched node.
+    QStringList nodes{fifo};
+    const QString device = dir.filePath("null.ico");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        nodes << device;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    for (const QString& node : nodes)
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(node).constData(), IN_OPEN) >= 0);
+    for (const QString& node : nodes)
+        QCOMPARE(extractIcon(node, 0).status, ExtractStatus::NotIconSource);
+    char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    const int error = errno;
+    ::close(watch);
+    QCOMPARE(got, ssize_t(-1));
+    QCOMPARE(error, EAGAIN);
 }
 
 void IconExtractTest::changedFileIsReadAgain() {

@@ -577,6 +577,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, earlierCopy);
         QVERIFY(fixtures::writeFileBytes(registryLocation(), bytes));
+        // Others may not read it, nor its copy.
+        const auto privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                 QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(registryLocation(), privateMode));
         const QString firstCopy = registryLocation() + ".bad";
         if (earlierCopy)
             QVERIFY(fixtures::writeFileBytes(firstCopy, "alt"));
@@ -590,6 +595,7 @@ private slots:
         store.WriteSetting("Farbe", "Rot");
         const QString copy = earlierCopy ? storeFolder() + "/registry.reg-2.bad" : firstCopy;
         QCOMPARE(fixtures::fileBytes(copy), bytes);
+        QCOMPARE(QFile::permissions(copy), privateMode);
         if (earlierCopy)
             QCOMPARE(fixtures::fileBytes(firstCopy), QByteArray("alt"));
         QCOMPARE(shownErrors.size(), 1);

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zendrilo;
 
@@ -414,6 +416,44 @@ private slots:
         const Run run = runProgram(thumbnailer, {work.filePath("none.exe"), failed});
         QCOMPARE(run.status, 1);
         QCOMPARE(QFileInfo(failed).size(), 0);
+    }
+
+    // An empty file that has another name, or belongs to someone else, is
+    // replaced, not filled: the thumbnail must not appear through that other
+    // name or in another user's file.
+    void fillsOnlyAFileOfItsOwn_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("second name") << "link";
+        QTest::newRow("another user's file") << "owner";
+    }
+    void fillsOnlyAFileOfItsOwn() {
+        QFETCH(QString, kind);
+        QTemporaryDir work;
+        const QString input = work.filePath("program.exe");
+        QVERIFY(fixtures::writeFileBytes(input, sampleProgram()));
+        const QString output = work.filePath("out.png");
+        const QString other = work.filePath("other");
+        QVERIFY(fixtures::writeFileBytes(other, {}));
+        QVERIFY(QFile::setPermissions(other, QFileDevice::Permissions(0x6666)));
+        if (kind == "link") {
+            QCOMPARE(
+                ::link(QFile::encodeName(other).constData(), QFile::encodeName(output).constData()),
+                0);
+        } else {
+            const uid_t stranger = ::geteuid() == 0 ? 65534 : 0;
+            if (::chown(QFile::encodeName(other).constData(), stranger, gid_t(-1)) != 0)
+                QSKIP("only root can give a file away");
+            QVERIFY(QFile::rename(other, output));
+        }
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(output).constData(), &before), 0);
+        QCOMPARE(runProgram(thumbnailer, {"-s", "48", input, output}).status, 0);
+        QCOMPARE(argb(QImage(output, "PNG")), madeOf(sampleProgram(), 48));
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(output).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        if (kind == "link")
+            QCOMPARE(QFileInfo(other).size(), 0);
     }
 
     // Whatever fails, there is no output file, a status other than 0 and one

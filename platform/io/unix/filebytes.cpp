@@ -1,5 +1,7 @@
 #include "platform/io/filebytes.h"
 
+#include "platform/io/unix/openregular.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,23 +22,10 @@ std::optional<OpenedFile> OpenedFile::open(const std::string& path, std::string*
             *reason = why;
         return std::nullopt;
     };
-    if (path.empty())
-        return fail(std::strerror(ENOENT));
-    // O_NONBLOCK: should the path be a FIFO, opening it must not wait for a
-    // writer. fstat then refuses it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(std::strerror(errno));
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(std::strerror(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
-    }
+    const int fd = openRegular(path, O_RDONLY, FinalLink::Follow, info);
+    if (fd < 0)
+        return fail(errno == EINVAL ? "Not a regular file" : std::strerror(errno));
     return OpenedFile(fd, std::uint64_t(info.st_size));
 }
 

@@ -1,8 +1,8 @@
 #include "platform/io/filefill.h"
 
+#include "platform/io/unix/openregular.h"
 #include "platform/io/unix/writeall.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,34 +11,38 @@ namespace zendrilo {
 
 namespace {
 
-bool emptyRegular(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_size == 0;
+// A file filled in place is seen under no other name and by no one who
+// could not have written it anyway.
+bool fillable(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size == 0 && info.st_nlink == 1 &&
+           info.st_uid == ::geteuid();
 }
 
 } // namespace
 
 bool isEmptyRegularFile(const std::string& path) {
     struct stat info {};
-    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && emptyRegular(info);
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && fillable(info);
 }
 
 void fillEmptyFile(const std::string& path, std::span<const char> bytes) {
-    // O_NONBLOCK: a FIFO put in its place must not hang the open.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    const int fd = openRegular(path, O_WRONLY, FinalLink::Refuse, info);
     if (fd < 0)
         cannotCreate(path);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !emptyRegular(info)) {
+    if (!fillable(info)) {
         ::close(fd);
         cannotCreate(path);
     }
     const bool written = writeAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        // A cut-short picture must not pass for a thumbnail.
-        [[maybe_unused]] const int ignored = ::truncate(path.c_str(), 0);
-        streamWriteError();
+    // A cut-short picture must not pass for a thumbnail. Emptied through the
+    // descriptor: the name may meanwhile lead somewhere else.
+    if (!written) {
+        [[maybe_unused]] const int ignored = ::ftruncate(fd, 0);
     }
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed)
+        streamWriteError();
 }
 
 } // namespace zendrilo

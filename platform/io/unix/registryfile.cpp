@@ -21,8 +21,11 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace zendrilo {
@@ -102,13 +105,32 @@ bool copyAside(const QString& path, QString& target) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return false;
+    struct stat info {};
+    if (::fstat(source.handle(), &info) != 0)
+        return false;
     const QByteArray bytes = source.read(maxFileSize + 1);
     if (source.error() != QFileDevice::NoError)
         return false;
     // A file beyond the size limit is moved, not copied: it is not read.
     if (bytes.size() > maxFileSize)
         return QFile::rename(path, target);
-    return writeAtomically(target, bytes);
+    // Settings may be private: the copy gets the file's own mode from the
+    // start, as the atomic write keeps the mode of the file it replaces. It
+    // refuses a file its owner can't write, so that bit comes last.
+    const mode_t mode = info.st_mode & 0777;
+    const QByteArray native = QFile::encodeName(target);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool modeSet = ::fchmod(fd, mode | S_IWUSR) == 0;
+    ::close(fd);
+    if (!modeSet || !writeAtomically(target, bytes) ||
+        ((mode & S_IWUSR) == 0 && ::chmod(native.constData(), mode) != 0)) {
+        ::unlink(native.constData());
+        return false;
+    }
+    return true;
 }
 
 std::optional<QStringList> keyPath(const QString& path) {
