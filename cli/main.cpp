@@ -50,11 +50,14 @@ const char usageText[] =
     "list     one line per icon of FILE, in index order: index, caption,\n"
     "         width x height, the source image it was made from (width x\n"
     "         height, bits per pixel, dib, png or picture), colour or mono;\n"
-    "         tab-separated (a backslash, tab, newline or other control\n"
-    "         character in a caption is written as \\\\, \\t, \\n, \\r or \\xHH),\n"
-    "         or a JSON array with --json, which also lists each icon's\n"
-    "         stored images\n"
-    "save     writes icon INDEX of FILE as a 16-colour .ico file\n"
+    "         tab-separated, or a JSON array with --json, which also lists\n"
+    "         each icon's stored images. In a line, a caption's backslash,\n"
+    "         tab, newline and carriage return are written as \\\\, \\t, \\n and\n"
+    "         \\r, any other control character as \\xHH, and the line and\n"
+    "         paragraph separators as \\u2028 and \\u2029\n"
+    "save     writes icon INDEX of FILE as a 16-colour .ico file; a black-\n"
+    "         and-white icon has no such form (status 3): --original saves\n"
+    "         it as stored\n"
     "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
     "         colours, or with --png as full-colour PNG files\n"
     "thumbnail writes FILE's first icon as a PNG for a file manager: the\n"
@@ -136,6 +139,9 @@ int limitReached(Console& console, const QByteArray& file, const ExtractionRun& 
     case RunLimit::FileCutShort:
         why = QStringLiteral("the file was cut short while being read");
         break;
+    case RunLimit::ImagesPerGroup:
+        why = QStringLiteral("an icon lists more than %1 images").arg(maxImagesPerIcon);
+        break;
     }
     console.err << "zendrilo-cli: " << shown(file) << ": stopped after " << icons
                 << " icons: " << why << "\n"
@@ -148,7 +154,9 @@ QString unreadableImages(const QByteArray& file, quint16 index) {
 }
 
 // A caption in a tab-separated line: every field stays on its line and in
-// its column, and the text can be got back.
+// its column, and the text can be got back. C1 controls and the Unicode line
+// and paragraph separators count as control characters too, as tools that
+// split lines may break at them.
 QString escapedField(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -167,8 +175,10 @@ QString escapedField(const QString& text) {
             out += QLatin1String("\\r");
             break;
         default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
                 out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else if (c.unicode() == 0x2028 || c.unicode() == 0x2029)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             else
                 out += c;
         }
@@ -208,6 +218,11 @@ int list(Console& console, const QByteArray& file, bool json) {
     const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
         const QString caption = iconCaption(name, index);
         const IconSource& source = icon.source;
+        // Sizes come from the headers: the images themselves are not read.
+        const std::vector<StoredImageInfo> images =
+            json ? run.storedImageInfo(index) : std::vector<StoredImageInfo>();
+        if (run.limit() == RunLimit::ImagesPerGroup)
+            return false;
         if (json) {
             QJsonObject object{
                 {"index", index},
@@ -220,8 +235,7 @@ int list(Console& console, const QByteArray& file, bool json) {
                                        {"format", formatName(source.format)}}},
                 {"colour", icon.hasColour()},
             };
-            // Sizes come from the headers: the images themselves are not read.
-            object["images"] = storedImagesJson(run.storedImageInfo(index));
+            object["images"] = storedImagesJson(images);
             console.out << (listed == 0 ? "[\n" : ",\n")
                         << QJsonDocument(object).toJson(QJsonDocument::Compact);
         } else {
@@ -263,6 +277,21 @@ bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon&
     return true;
 }
 
+// The file image the program saves. A black-and-white icon has none, and
+// the writer's own message for it names no cause and no way out.
+QByteArray sixteenColourFile(const Icon& icon, quint16 index) {
+    try {
+        return iconFileImage(icon);
+    } catch (const PlatformError& error) {
+        if (icon.hasColour())
+            throw;
+        throw PlatformError(QString::fromUtf8(error.message()) + ": icon " +
+                            QString::number(index) +
+                            " is black and white and has no 16-colour form; --original saves "
+                            "it as stored");
+    }
+}
+
 int save(Console& console, const QByteArray& file, quint16 index, const QByteArray& target,
          bool original) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
@@ -280,7 +309,8 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
     try {
         if (original) {
             const OriginalLayout layout = originalLayout(run, index);
-            if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::FileCutShort)
+            if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::FileCutShort ||
+                run.limit() == RunLimit::ImagesPerGroup)
                 return limitReached(console, file, run, 0);
             if (!writeOriginal(run, layout, extracted.icon, target, Durability::Now,
                                Links::Follow)) {
@@ -291,7 +321,7 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
             }
         } else {
             writeFileAtomically(
-                target, [&extracted] { return iconFileImage(extracted.icon); }, Durability::Now);
+                target, [&] { return sixteenColourFile(extracted.icon, index); }, Durability::Now);
         }
     } catch (const PlatformError& error) {
         return cannotWrite(console, error);
@@ -306,12 +336,10 @@ QByteArray pngBytes(const Icon& icon) {
     return std::move(*bytes);
 }
 
-// The part of a path after the last separator, as the captions take it.
+// The part of a path after the last "/", as the captions take it: a
+// backslash or colon is part of a name here.
 QByteArray baseName(const QByteArray& path) {
-    qsizetype cut = path.size();
-    while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\' && path[cut - 1] != ':')
-        --cut;
-    return path.mid(cut);
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
 enum class Output { SixteenColours, Png, Original };
@@ -345,7 +373,7 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                     target, [&] { return pngBytes(icon); }, Durability::Deferred, Links::Replace);
             } else if (output == Output::Original) {
                 const OriginalLayout layout = originalLayout(run, index);
-                if (run.limit() == RunLimit::StoredBytes)
+                if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::ImagesPerGroup)
                     return false;
                 // The file changed under the run: the others are still written.
                 if (!writeOriginal(run, layout, icon, target, Durability::Deferred,
@@ -358,7 +386,7 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                 }
             } else {
                 writeFileAtomically(
-                    target, [&icon] { return iconFileImage(icon); }, Durability::Deferred,
+                    target, [&] { return sixteenColourFile(icon, index); }, Durability::Deferred,
                     Links::Replace);
             }
             written = true;

@@ -3,14 +3,7 @@
 namespace zendrilo {
 
 QString iconBaseName(const QString& path) {
-    qsizetype cut = path.size();
-    while (cut > 0) {
-        const QChar c = path.at(cut - 1);
-        if (c == u'/' || c == u'\\' || c == u':')
-            break;
-        --cut;
-    }
-    return path.mid(cut);
+    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 QString iconShortName(const QString& path) {

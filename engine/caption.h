@@ -4,7 +4,8 @@
 
 namespace zendrilo {
 
-// The part of a path after its last "/", "\" or ":", extension included.
+// The part of a path after its last "/", extension included: "\" and ":"
+// are ordinary characters of a name here.
 QString iconBaseName(const QString& path);
 
 // The first 13 characters of the base name, or all of it when shorter.

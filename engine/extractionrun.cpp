@@ -99,7 +99,7 @@ public:
     std::vector<StoredImagePlace> storedImagePlaces(quint16 index) {
         const std::optional<size_t> group = usableGroup(index);
         std::vector<StoredImagePlace> places;
-        if (!group || container_->kind == IconContainer::Kind::Picture)
+        if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
             return places;
         for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
             if (entry.span.size > storedBytesLeft_) {
@@ -127,7 +127,7 @@ public:
     std::vector<StoredImageInfo> storedImageInfo(quint16 index) {
         const std::optional<size_t> group = usableGroup(index);
         std::vector<StoredImageInfo> infos;
-        if (!group || container_->kind == IconContainer::Kind::Picture)
+        if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
             return infos;
         for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
             const quint64 size = entry.span.size;
@@ -149,6 +149,14 @@ public:
     }
 
 private:
+    // A copy of an icon that lacks some of its images would pass for whole.
+    bool overImageCap(size_t group) {
+        if (!groupOverImageCap(*container_, source_, group))
+            return false;
+        limit_ = RunLimit::ImagesPerGroup;
+        return true;
+    }
+
     // The group that gives icon index. Groups are tried in order, each once,
     // so the loop over all indices decodes every group once: n icons cost
     // O(n).

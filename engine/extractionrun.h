@@ -55,6 +55,7 @@ enum class RunLimit {
     StoredBytes,     // storedImages handed out maxStoredBytesPerRun
     FileCutShort,    // the file shrank while the run read it
     IndexRange,      // icons past the last index (65,535) are not handed out
+    ImagesPerGroup,  // a program's icon group lists more than maxImagesPerIcon images
 };
 
 // Image bytes that storedImages hands out over one run. Real files hold far
@@ -95,11 +96,12 @@ public:
     // a picture, which has no stored icon images, and past the last icon.
     // For an animated cursor: its first frame's images.
     // Past maxStoredBytesPerRun it hands out no more images, and limit()
-    // says so.
+    // says so. A group that lists more images than are read hands out none:
+    // limit() is then ImagesPerGroup.
     std::vector<StoredImage> storedImages(quint16 index);
     // Where the images storedImages would hand out lie, with nothing of them
     // read: they count against maxStoredBytesPerRun all the same, as they
-    // are there to be read.
+    // are there to be read. None, as above, past maxImagesPerIcon.
     std::vector<StoredImagePlace> storedImagePlaces(quint16 index);
     // length bytes of a stored image from its byte from on; nullopt when the
     // file no longer holds them.
@@ -107,7 +109,8 @@ public:
                                                quint64 length);
     // What storedImages would hand out after originalIcon's check, from the
     // images' headers alone: nothing else of them is read, and nothing
-    // counts against maxStoredBytesPerRun.
+    // counts against maxStoredBytesPerRun. None past maxImagesPerIcon, as
+    // storedImages.
     std::vector<StoredImageInfo> storedImageInfo(quint16 index);
     // The type a file of the stored images takes: 2 for a cursor (also an
     // animated cursor's frame), otherwise 1.

@@ -44,7 +44,9 @@ struct IconContainer {
 // Caps on hostile structures. The entry cap leaves room for 65,536 icon groups
 // (the whole index range) with their images and languages.
 inline constexpr std::uint64_t maxResourceEntries = 0x100000;
-// Real icons hold a handful of images; more are not looked at.
+// A program's icon group lists at most this many images: real ones hold a
+// handful, and a file's many groups would each cost a long table. An icon
+// file has one directory only and keeps every entry its count states.
 inline constexpr int maxImagesPerIcon = 256;
 
 // Where the header that an MZ file's e_lfanew points at starts, when it
@@ -81,6 +83,8 @@ struct GroupEntry {
 // found in the file, or are empty, are left out.
 std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource& file,
                                      size_t group);
+// Whether the group lists more images than groupEntries hands out.
+bool groupOverImageCap(const IconContainer& container, ByteSource& file, size_t group);
 // The same as views of bytes in memory.
 std::vector<std::span<const char>> groupImages(const IconContainer& container,
                                                std::span<const char> file, size_t group);

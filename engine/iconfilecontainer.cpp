@@ -141,6 +141,22 @@ std::optional<IconContainer> parseIconContainer(std::span<const char> file) {
     return parseIconContainer(source);
 }
 
+namespace {
+
+std::uint64_t imageCap(const IconContainer& container) {
+    return container.kind == IconContainer::Kind::Resources ? std::uint64_t(maxImagesPerIcon)
+                                                            : std::uint64_t(0xFFFF);
+}
+
+} // namespace
+
+bool groupOverImageCap(const IconContainer& container, ByteSource& file, size_t group) {
+    const ByteSpan span = container.groups.at(group);
+    const bool resources = container.kind == IconContainer::Kind::Resources;
+    return directoryCount(file, clamped(span.offset, span.size, file.size()), !resources) >
+           imageCap(container);
+}
+
 std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource& file,
                                      size_t group) {
     const ByteSpan span = container.groups.at(group);
@@ -150,7 +166,7 @@ std::vector<GroupEntry> groupEntries(const IconContainer& container, ByteSource&
     // Entries past the directory's end are not there; the whole table is
     // read at once.
     const int count = int(std::min<std::uint64_t>(
-        {directoryCount(file, directory, !resources), std::uint64_t(maxImagesPerIcon),
+        {directoryCount(file, directory, !resources), imageCap(container),
          (std::max<std::uint64_t>(directory.size, 6) - 6) / std::uint64_t(entrySize)}));
     std::vector<GroupEntry> entries;
     const std::optional<SourceBytes> table =

@@ -373,8 +373,10 @@ private slots:
         QTemporaryDir dir;
         const Run ico = runCli({"extract", program, dir.path()});
         QCOMPARE(ico.status, 3);
-        QCOMPARE(ico.err, "zendrilo-cli: " + dir.filePath("Verwaltungsprogramm.exe-2.ico") +
-                              ": Bitmap image is not valid\n");
+        QVERIFY(
+            ico.err.startsWith("zendrilo-cli: " + dir.filePath("Verwaltungsprogramm.exe-2.ico") +
+                               ": Bitmap image is not valid: icon 2 is black and white"));
+        QCOMPARE(ico.err.count('\n'), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"Verwaltungsprogramm.exe-0.ico", "Verwaltungsprogramm.exe-1.ico"}));
         for (int i = 0; i < 2; ++i) {
@@ -394,12 +396,17 @@ private slots:
     void extractBlackAndWhite() {
         QTemporaryDir dir;
         const Run ico = runCli({"extract", monoIco, dir.path()});
+        // The writer's own message, then the cause and the way out.
+        const QString why = QStringLiteral(
+            "Bitmap image is not valid: icon 0 is black and white and has no 16-colour form; "
+            "--original saves it as stored\n");
         QCOMPARE(ico.status, 3);
-        QVERIFY(ico.err.contains("Bitmap image is not valid"));
+        QCOMPARE(ico.err, "zendrilo-cli: " + dir.filePath("mono.ico-0.ico") + ": " + why);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         const Run save = runCli({"save", monoIco, "0", dir.filePath("x.ico")});
         QCOMPARE(save.status, 3);
-        QCOMPARE(save.err, QStringLiteral("zendrilo-cli: Bitmap image is not valid\n"));
+        QCOMPARE(save.err, "zendrilo-cli: " + why);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
         QCOMPARE(runCli({"extract", monoIco, dir.path(), "--png"}).status, 0);
         const QImage png(dir.filePath("mono.ico-0.png"), "PNG");
@@ -513,6 +520,64 @@ private slots:
         QCOMPARE(images.size(), maxImagesPerIcon);
         QCOMPARE(images.first()["bytes"].toInteger(), image.size());
         QCOMPARE(images.first()["width"].toInt(), 256);
+    }
+
+    // An icon file's directory may list up to 65,535 images: all are kept.
+    void originalKeepsEveryImageOfAnIconFile() {
+        QList<QByteArray> images;
+        for (int i = 0; i < 300; ++i)
+            images << fixtures::dib(16 + i % 17, 16, i % 2 ? 4 : 8);
+        const QString path = input("three-hundred.ico");
+        QVERIFY(fixtures::writeFileBytes(path, fixtures::iconFile(images)));
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.ico");
+        const Run save = runCli({"save", path, "0", target, "--original"});
+        QCOMPARE(save.status, 0);
+        QCOMPARE(fixtures::fileBytes(target), fixtures::fileBytes(path));
+        const Run list = runCli({"list", path, "--json"});
+        QCOMPARE(list.status, 0);
+        const QJsonArray listed = QJsonDocument::fromJson(list.out.toUtf8()).array();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0]["images"].toArray().size(), 300);
+    }
+
+    // A program's icon group past the images it is read for: a copy would
+    // lack some, so none is made, and the cap is said like the others.
+    void programGroupPastTheImageCap_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("before"); // icons handled before the group
+        QTest::newRow("list --json") << QStringList{"list", "@in", "--json"} << 1;
+        QTest::newRow("save --original")
+            << QStringList{"save", "@in", "1", "@dir/out.ico", "--original"} << 0;
+        QTest::newRow("extract --original")
+            << QStringList{"extract", "@in", "@dir", "--original"} << 1;
+    }
+    void programGroupPastTheImageCap() {
+        QFETCH(QStringList, command);
+        QFETCH(int, before);
+        const QByteArray image = fixtures::dib(32, 32, 4);
+        fixtures::PeBuilder pe;
+        pe.addImage(1, image);
+        pe.addGroup(fixtures::numbered(1), fixtures::groupDirectory({image}, {1}));
+        pe.addGroup(fixtures::numbered(2),
+                    fixtures::groupDirectory(QList<QByteArray>(maxImagesPerIcon + 1, image),
+                                             QList<quint16>(maxImagesPerIcon + 1, 1)));
+        const QString path = input("crowded-group.dll");
+        QVERIFY(fixtures::writeFileBytes(path, pe.build()));
+        QTemporaryDir dir;
+        for (QString& arg : command)
+            arg.replace("@in", path).replace("@dir", dir.path());
+        const Run run = runCli(command);
+        QCOMPARE(run.status, 4);
+        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: stopped after %2 icons: an icon lists "
+                                         "more than 256 images\n")
+                              .arg(path)
+                              .arg(before));
+        const QStringList written = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written,
+                 command[0] == "extract" ? QStringList{"crowded-group.dll-0.ico"} : QStringList{});
+        if (command[0] == "list")
+            QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).array().size(), 1);
     }
 
     // One image listed many times makes an icon file far larger than its
@@ -775,6 +840,21 @@ private slots:
                                  << "a\\nb.ico Icon 0";
         QTest::newRow("escape character") << "a\x1b.ico"
                                           << "a\\x1b.ico Icon 0";
+        QTest::newRow("carriage return") << "a\rb.ico"
+                                         << "a\\rb.ico Icon 0";
+        // "\" and ":" are part of a name here, so a caption can hold them.
+        QTest::newRow("backslash") << "a\\b.ico"
+                                   << "a\\\\b.ico Icon 0";
+        QTest::newRow("drive colon") << "C:b.ico"
+                                     << "C:b.ico Icon 0";
+        QTest::newRow("C1 next line") << QStringLiteral("a\u0085b.ico") << "a\\x85b.ico Icon 0";
+        QTest::newRow("C1 last") << QStringLiteral("a\u009Fb.ico") << "a\\x9fb.ico Icon 0";
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b.ico") << "a\\u2028b.ico Icon 0";
+        QTest::newRow("paragraph separator")
+            << QStringLiteral("a\u2029b.ico") << "a\\u2029b.ico Icon 0";
+        QTest::newRow("letters past the controls stay")
+            << QStringLiteral("\u00A0\u00FC\u2027\u202A.ico")
+            << QStringLiteral("\u00A0\u00FC\u2027\u202A.ico Icon 0");
     }
     void captionsAreEscapedInLines() {
         QFETCH(QString, name);
@@ -794,6 +874,19 @@ private slots:
             QJsonDocument::fromJson(runCli({"list", path, "--json"}).out.toUtf8()).array();
         QCOMPARE(json.size(), 1);
         QCOMPARE(json[0]["caption"].toString(), name + " Icon 0");
+    }
+
+    // Names differ after the last "/" only: a name holding a backslash or a
+    // colon is not taken for the part after it.
+    void extractNamesAfterTheLastSlash() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        for (const QString& name : QStringList{"a\\b.ico", "b.ico", "C:b.ico"}) {
+            QVERIFY(fixtures::writeFileBytes(dir.filePath(name), iconFileImage(paletteIcon())));
+            QCOMPARE(runCli({"extract", dir.filePath(name), out}).status, 0);
+        }
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"a\\b.ico-0.ico", "b.ico-0.ico", "C:b.ico-0.ico"}));
     }
 
     // A broken PNG makes libpng complain through Qt's log; that is shown only
@@ -855,6 +948,22 @@ private slots:
         QCOMPARE(runCli({"save", colourIco, "0", dir.filePath("link.ico")}).status, 0);
         QVERIFY(QFileInfo(dir.filePath("link.ico")).isSymLink());
         QCOMPARE(fixtures::fileBytes(dir.filePath("target.ico")), fixtures::fileBytes(colourIco));
+    }
+
+    // A link that points nowhere is not followed: what it would create could
+    // be anywhere, also in someone else's folder.
+    void saveOntoADanglingLinkIsRefused() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("link.ico");
+        QVERIFY(QFile::link(dir.filePath("nowhere.ico"), link));
+        const Run run = runCli({"save", colourIco, "0", link});
+        QCOMPARE(run.status, 3);
+        QCOMPARE(run.err, "zendrilo-cli: Cannot create file " + link + "\n");
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"link.ico"});
     }
 
     // Names up to the file system's 255 bytes: the temporary file beside

@@ -228,8 +228,11 @@ private slots:
         QTest::newRow("13 characters whole") << "/x/calculate.exe" << 0 << "calculate.exe Icon 0";
         QTest::newRow("14 characters cut") << "/x/calculator.exe" << 7 << "calculator.ex Icon 7";
         QTest::newRow("long name")
-            << "C:\\Programme\\Verwaltungsprogramm.exe" << 65535 << "Verwaltungspr Icon 65535";
-        QTest::newRow("after a drive colon") << "C:shell.dll" << 3 << "shell.dll Icon 3";
+            << "/x/Verwaltungsprogramm.exe" << 65535 << "Verwaltungspr Icon 65535";
+        // Only "/" separates: a backslash or a colon is part of a name.
+        QTest::newRow("backslash in a name") << "/x/a\\b.exe" << 0 << "a\\b.exe Icon 0";
+        QTest::newRow("drive colon in a name") << "C:shell.dll" << 3 << "C:shell.dll Icon 3";
+        QTest::newRow("backslash at the end") << "/x/ab\\" << 1 << "ab\\ Icon 1";
         QTest::newRow("umlauts count once")
             << "/x/Größenänderung.exe" << 1 << "Größenänderun Icon 1";
         // 12 ASCII characters, then a character outside the BMP: it is the
