@@ -17,11 +17,10 @@ namespace zendrilo {
 namespace {
 
 // The exit statuses of the other commands, kept for the same causes.
-enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4 };
+enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4, CutShort = 5 };
 
-// A file manager reads one line: a name with a line break (or another
-// control character) in it shows that character as U+FFFD, as a byte that
-// is not UTF-8 shows.
+} // namespace
+
 std::string oneLine(std::string_view text) {
     std::string line;
     line.reserve(text.size());
@@ -33,8 +32,6 @@ std::string oneLine(std::string_view text) {
     }
     return line;
 }
-
-} // namespace
 
 std::optional<int> thumbnailSize(std::string_view text) {
     if (text.starts_with('+'))
@@ -79,11 +76,22 @@ CommandResult makeThumbnailFile(const std::vector<std::string>& args) {
             return {NoIcons, displayPath(input) + ": no such file"};
         return {NoIcons, displayPath(input) + ": cannot be read: " + reason};
     }
-    if (opened->size() > std::uint64_t(maxIconSourceBytes))
+    return thumbnailOfOpenedFile(std::move(*opened), input, output, size);
+}
+
+} // namespace
+
+CommandResult thumbnailOfOpenedFile(OpenedFile&& opened, const std::string& input,
+                                    const std::string& output, int size) {
+    if (opened.size() > std::uint64_t(maxIconSourceBytes))
         return {LimitReached, displayPath(input) + ": larger than " +
                                   std::to_string(maxIconSourceBytes >> 20) + " MiB, not read"};
-    ByteSource source(std::move(*opened));
+    ByteSource source(std::move(opened));
     const Thumbnail thumbnail = makeThumbnail(source, size);
+    // What was read before the cut may not be the file's first icon, and
+    // what was not read may have held it.
+    if (source.cutShort())
+        return {CutShort, displayPath(input) + ": the file was cut short while being read"};
     if (thumbnail.status == Thumbnail::Status::OverBudget)
         return {LimitReached,
                 displayPath(input) + ": costs more than any real file before its first icon"};
@@ -110,8 +118,6 @@ CommandResult makeThumbnailFile(const std::vector<std::string>& args) {
     }
     return {Done, {}};
 }
-
-} // namespace
 
 CommandResult thumbnailCommand(const std::vector<std::string>& args) {
     CommandResult result = makeThumbnailFile(args);

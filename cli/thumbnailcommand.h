@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/io/filebytes.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,16 @@ struct CommandResult {
 // settings, no cache. On any failure OUTPUT is not created; an empty OUTPUT
 // that the caller made stays empty. Paths are the file system's bytes.
 CommandResult thumbnailCommand(const std::vector<std::string>& args);
+
+// The command's work on INPUT once it is open. The message is not yet made
+// one line.
+CommandResult thumbnailOfOpenedFile(OpenedFile&& opened, const std::string& input,
+                                    const std::string& output, int size);
+
+// A file manager reads one line: a name with a line break (or another
+// control character) in it shows that character as U+FFFD, as a byte that
+// is not UTF-8 shows.
+std::string oneLine(std::string_view text);
 
 // SIZE as the other commands read numbers: decimal, white space around it
 // allowed; nullopt unless from 1 to maxThumbnailSize, or when it starts with

@@ -512,6 +512,93 @@ private slots:
         }
     }
 
+    // Both programs take the same options, "--" ending them; NAME stands for
+    // the program's own name.
+    void options_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out"); // what standard output starts with
+        QTest::addColumn<QString>("err"); // what stderr holds; empty: nothing
+        QTest::addColumn<bool>("made");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage:\n"
+                                << "" << false;
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage:\n"
+                            << "" << false;
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "NAME 2.0\n"
+                                   << "" << false;
+        QTest::newRow("--verbose")
+            << QStringList{"--verbose", "-s", "64", "program.exe", "out.png"} << 0 << ""
+            << "" << true;
+        QTest::newRow("--verbose shows the image library")
+            << QStringList{"broken.exe", "out.png", "--verbose"} << 1 << ""
+            << "NAME: libpng error: " << false;
+        QTest::newRow("-- before a name with a dash")
+            << QStringList{"-s", "64", "--", "-program.exe", "out.png"} << 0 << ""
+            << "" << true;
+        QTest::newRow("--help after --") << QStringList{"--", "--help", "out.png"} << 1 << ""
+                                         << "NAME: --help: no such file" << false;
+        QTest::newRow("unknown option")
+            << QStringList{"--frob", "program.exe", "out.png"} << 2 << ""
+            << "NAME: unknown option --frob\n"
+            << false;
+    }
+    void options() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(bool, made);
+        QTemporaryDir work;
+        QVERIFY(fixtures::writeFileBytes(work.filePath("program.exe"), sampleProgram()));
+        QVERIFY(fixtures::writeFileBytes(work.filePath("-program.exe"), sampleProgram()));
+        QByteArray badPng = fixtures::png(halves(64, 0xFFFF0000, 0xFF0000FF));
+        badPng[badPng.size() - 20] = char(badPng[badPng.size() - 20] ^ 0x55); // the IDAT's CRC
+        fixtures::PeBuilder broken;
+        broken.addIcon(fixtures::numbered(1), {badPng});
+        QVERIFY(fixtures::writeFileBytes(work.filePath("broken.exe"), broken.build()));
+        for (const Command& command : commands) {
+            const QString name = QString::fromUtf8(command.name.chopped(2));
+            QProcess process;
+            process.setWorkingDirectory(work.path());
+            process.start(command.program, command.args + args);
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), status);
+            const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
+            const QString stdErr = QString::fromUtf8(process.readAllStandardError());
+            if (out.isEmpty())
+                QCOMPARE(stdOut, QString());
+            else
+                QVERIFY2(stdOut.startsWith(QString(out).replace("NAME", name)), qPrintable(stdOut));
+            if (err.isEmpty())
+                QCOMPARE(stdErr, QString());
+            else
+                QVERIFY2(stdErr.contains(QString(err).replace("NAME", name)), qPrintable(stdErr));
+            QCOMPARE(QFile::exists(work.filePath("out.png")), made);
+            QVERIFY(!made || QFile::remove(work.filePath("out.png")));
+        }
+    }
+
+    // The file shrinks after it was opened: what was read is not taken for
+    // its first icon, and the cut is said as zendrilo-cli says it.
+    void fileCutShort() {
+        QTemporaryDir work;
+        const QString input = work.filePath("program.exe");
+        const QByteArray bytes = sampleProgram();
+        QVERIFY(fixtures::writeFileBytes(input, bytes));
+        std::optional<OpenedFile> opened = OpenedFile::open(QFile::encodeName(input).toStdString());
+        QVERIFY(opened);
+        QVERIFY(QFile::resize(input, 100));
+        const QString output = work.filePath("out.png");
+        const CommandResult result =
+            thumbnailOfOpenedFile(std::move(*opened), QFile::encodeName(input).toStdString(),
+                                  QFile::encodeName(output).toStdString(), 128);
+        QCOMPARE(result.status, 5);
+        QCOMPARE(QString::fromStdString(result.message),
+                 input + ": the file was cut short while being read");
+        QVERIFY(!QFile::exists(output));
+    }
+
     // SIZE is read as the other commands read numbers.
     void sizeArgument_data() {
         QTest::addColumn<QByteArray>("text");
