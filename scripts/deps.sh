@@ -10,6 +10,7 @@ zendrilo_packages=(
     xvfb xauth trayer libxcb1-dev openbox x11-utils wmctrl
     desktop-file-utils appstream dpkg-dev
     tumbler bubblewrap dbus
+    libwine
     debhelper lintian devscripts
     lxqt-panel libxcb-xtest0-dev
 )
