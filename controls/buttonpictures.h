@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 
 namespace zendrilo {
 
@@ -8,6 +9,8 @@ namespace zendrilo {
 // and released.
 struct ButtonPictures {
     QPixmap normal, over, down, up;
+    // What they say, for those who can't see them.
+    QString caption;
 };
 
 } // namespace zendrilo

@@ -1,5 +1,7 @@
 #include "controls/cellgrid.h"
 
+#include "controls/accessible.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,6 +49,7 @@ CellGrid::OwnedObject::~OwnedObject() {
 }
 
 CellGrid::CellGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    installAccessibleInterfaces();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(1);
@@ -69,6 +72,7 @@ void CellGrid::setRowCount(int count) {
         return;
     }
     updateScrollBars();
+    announceRowsAdded(*this, old);
     // Only the new rows need painting, and only when they are in view.
     const int top = cellRect(0, old).top();
     if (top < viewport()->height())
@@ -83,6 +87,7 @@ void CellGrid::dropCellsOutside() {
     currentRow_ = std::min(currentRow_, rows_ - 1);
     updateScrollBars();
     viewport()->update();
+    announceCellsRenumbered(*this);
 }
 
 void CellGrid::setDefaultColumnWidth(int width) {
@@ -139,6 +144,7 @@ void CellGrid::setText(int column, int row, const QString& text) {
     cell.text = text;
     cell.layout.reset();
     viewport()->update(changed);
+    announceCellText(*this, column, row);
 }
 
 QRect CellGrid::changedPart(const QRect& cell, const QString& before, const QString& after) {
@@ -187,9 +193,10 @@ void CellGrid::setCurrentCell(int column, int row) {
         return;
     if (column != currentColumn_ || row != currentRow_) {
         updateCurrent();
-        currentColumn_ = column;
-        currentRow_ = row;
+        const int oldColumn = std::exchange(currentColumn_, column);
+        const int oldRow = std::exchange(currentRow_, row);
         updateCurrent();
+        announceCurrentCell(*this, oldColumn, oldRow);
         emit currentCellChanged(column, row);
     }
     scrollIntoView(column, row);
@@ -541,6 +548,8 @@ void CellGrid::wheelEvent(QWheelEvent* event) {
 void CellGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     updateCurrent();
+    // The grid as a whole has been announced; the cell in it comes next.
+    announceFocusedCell(*this);
 }
 
 void CellGrid::focusOutEvent(QFocusEvent* event) {

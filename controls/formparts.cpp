@@ -16,6 +16,13 @@ QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pixmap, Q
     return label;
 }
 
+QLabel* captionedPicture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at,
+                         const QString& words) {
+    QLabel* label = pictureLabel(parent, name, pixmap, at);
+    label->setAccessibleName(words);
+    return label;
+}
+
 QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, QRect place,
                      Overflow overflow) {
     auto* label = new QLabel(text, parent);
@@ -46,6 +53,7 @@ TImageButton* imageButton(QWidget* parent, const char* name, QPoint at,
     button->setBitmapDown(pictures.down.toImage());
     button->setBitmapUp(pictures.up.toImage());
     button->setBitmap(pictures.normal.toImage());
+    button->setAccessibleName(pictures.caption);
     button->OnClick = [command = std::move(command)](QObject*) { guarded(command); };
     return button;
 }

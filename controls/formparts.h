@@ -17,6 +17,10 @@ namespace zendrilo {
 
 // A picture at its own size.
 QLabel* pictureLabel(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at);
+// A picture with words painted in it (a group's caption), which it gives
+// as its name to assistive tools.
+QLabel* captionedPicture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at,
+                         const QString& words);
 // What a word-wrapped text does with lines that don't fit its place.
 enum class Overflow { Clipped, GrowsDown };
 

@@ -1,5 +1,6 @@
 #include "controls/imagebutton.h"
 
+#include "controls/accessible.h"
 #include "controls/controlat.h"
 
 #include <QCursor>
@@ -27,6 +28,7 @@ QImage opaqueCopy(const QImage& picture) {
 } // namespace zendrilo
 
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
+    zendrilo::installAccessibleInterfaces();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(50, 50);
@@ -157,6 +159,20 @@ void TImageButton::press(QMouseEvent* event, bool canClick) {
         OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
     if (alive)
         showCurrent(downImage_);
+}
+
+void TImageButton::click() {
+    const auto middle = [this] { return QRectF(rect()).center(); };
+    QMouseEvent down(QEvent::MouseButtonPress, middle(), mapToGlobal(middle()), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QPointer<TImageButton> alive(this);
+    press(&down, true);
+    if (!alive)
+        return;
+    // The press may have resized the button to its down picture.
+    QMouseEvent up(QEvent::MouseButtonRelease, middle(), mapToGlobal(middle()), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    mouseReleaseEvent(&up);
 }
 
 void TImageButton::mouseMoveEvent(QMouseEvent* event) {

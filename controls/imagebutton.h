@@ -70,6 +70,12 @@ public:
     bool parentShowHint() const { return parentShowHint_; }
     void setParentShowHint(bool fromParent) { parentShowHint_ = fromParent; }
 
+    // A left click in the middle of the button, for a click that comes from
+    // no mouse (an assistive tool's press): the same press and release, the
+    // same events and pictures. The pointer's real place still decides the
+    // picture after the release.
+    void click();
+
     // The picture painting draws (the down picture after a press, and so on).
     const QImage& currentImage() const { return currentImage_; }
     QColor brushColour() const { return brushColour_; }

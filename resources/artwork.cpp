@@ -337,6 +337,7 @@ ButtonPictures sideButtonPictures(const QString& caption, std::optional<Symbol> 
     pictures.over = paintButton(caption, glyph, size, ButtonState::Over);
     pictures.down = paintButton(caption, glyph, size, ButtonState::Down);
     pictures.up = pictures.over;
+    pictures.caption = caption;
     return pictures;
 }
 
