@@ -186,9 +186,9 @@ void TForm1::buildLayout() {
     QWidget* client = centralWidget();
     zendrilo::pictureLabel(client, "Image2", zendrilo::headerStrip(), QPoint(0, 0));
     zendrilo::pictureLabel(client, "Image4", zendrilo::sidebarBackground(), QPoint(0, 40));
-    zendrilo::pictureLabel(client, "Image7",
-                           sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)),
-                           QPoint(8, 32));
+    zendrilo::captionedPicture(client, "Image7",
+                               sidebarPanel(QStringLiteral("Konfigurationen"), QSize(153, 177)),
+                               QPoint(8, 32), QStringLiteral("Konfigurationen"));
     Image1 = zendrilo::pictureLabel(client, "Image1", zendrilo::smallLogo(), QPoint(717, 7));
     Image1->setToolTip(QStringLiteral("Direkthilfe"));
     zendrilo::pictureLabel(client, "Image3", zendrilo::separatorStrip(), QPoint(162, 40));
@@ -217,9 +217,9 @@ void TForm1::buildLayout() {
     ImageButton7 =
         sideButton("ImageButton7", {593, 4}, QStringLiteral("Hilfe"),
                    QStringLiteral("Ruft die Hilfe auf."), &TForm1::ImageButton7Click, false);
-    zendrilo::pictureLabel(client, "Image6",
-                           sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)),
-                           QPoint(8, 216));
+    zendrilo::captionedPicture(client, "Image6",
+                               sidebarPanel(QStringLiteral("Internet"), QSize(153, 177)),
+                               QPoint(8, 216), QStringLiteral("Internet"));
     ImageButton8 =
         sideButton("ImageButton8", {16, 312}, QStringLiteral("E-mail an den Support schicken"),
                    QStringLiteral("Schickt eine E-mail an den Support."),
@@ -231,11 +231,14 @@ void TForm1::buildLayout() {
     ImageButton10 = sideButton(
         "ImageButton10", {16, 280}, QStringLiteral("E-mail an Quorvant schicken"),
         QStringLiteral("Schickt eine E-mail an Quorvant."), &TForm1::Emailschicken1Click, false);
-    zendrilo::pictureLabel(client, "Image8",
-                           sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)), QPoint(8, 400));
+    zendrilo::captionedPicture(client, "Image8",
+                               sidebarPanel(QStringLiteral("Beenden"), QSize(153, 66)),
+                               QPoint(8, 400), QStringLiteral("Beenden"));
     ImageButton12 = sideButton("ImageButton12", {16, 424}, QStringLiteral("Zendrilo beenden"),
                                QStringLiteral("Beendet Zendrilo."), &TForm1::Beenden1Click, false);
     StringGrid1 = zendrilo::createStringGrid1(client);
+    // Not shown, but where the focus starts a screen reader needs a word.
+    StringGrid1->setAccessibleName(QStringLiteral("Icons"));
     StringGrid1->setFocus();
 }
 

@@ -54,12 +54,17 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption, Symbol 
 TInfo::TInfo(QWidget* mainWindow)
     : SecondaryWindow(mainWindow, QStringLiteral("Info"), QSize(336, 233)) {
     setObjectName(QStringLiteral("Info"));
+    // Nothing in here takes the keyboard focus, so the window holds it
+    // itself: a screen reader then names the window the user is in.
+    setFocusPolicy(Qt::TabFocus);
     const QSize buttonSize(73, 21);
     const zendrilo::ButtonPictures ok =
         zendrilo::sideButtonPictures(QStringLiteral("OK"), std::nullopt, buttonSize);
 
-    Image3 = zendrilo::pictureLabel(this, "Image3", zendrilo::makerLettering(), QPoint(8, 6));
-    Image1 = zendrilo::pictureLabel(this, "Image1", zendrilo::productLettering(), QPoint(8, 48));
+    Image3 = zendrilo::captionedPicture(this, "Image3", zendrilo::makerLettering(), QPoint(8, 6),
+                                        QStringLiteral("Quorvant"));
+    Image1 = zendrilo::captionedPicture(this, "Image1", zendrilo::productLettering(), QPoint(8, 48),
+                                        QStringLiteral("Zendrilo"));
 
     Label1 = zendrilo::textLabel(this, "Label1", QStringLiteral("Version 2.0"), QPoint(224, 96));
     Label1->setFont(zendrilo::boldFont(11));
@@ -77,6 +82,8 @@ TInfo::TInfo(QWidget* mainWindow)
     // The link button shows the same pictures as "OK".
     ImageButton3 = zendrilo::button(this, "ImageButton3", ok, QPoint(252, 150),
                                     [this] { ImageButton3Click(); });
+    // One of two "OK"s: the line it ends tells them apart.
+    ImageButton3->setAccessibleDescription(Label3->text());
     Image2 =
         zendrilo::pictureLabel(this, "Image2", zendrilo::footerBar(QSize(335, 41)), QPoint(0, 192));
     ImageButton1 = zendrilo::button(
@@ -98,6 +105,13 @@ TInfo::TInfo(QWidget* mainWindow)
     Support1 = zendrilo::menuItem(PopupMenu1, "Support1", QStringLiteral("Support"),
                                   Symbol::ComputerGlobe, [this] { Support1Click(); });
     zendrilo::applyMenuSkin(PopupMenu1);
+}
+
+void TInfo::showEvent(QShowEvent* event) {
+    // Given once shown, as the focus left behind elsewhere would keep it.
+    if (!focusWidget())
+        setFocus();
+    SecondaryWindow::showEvent(event);
 }
 
 void TInfo::setPartners(TForm3* systemInfo, TForm5* options) {

@@ -41,6 +41,9 @@ public:
     void Emilschicken1Click();
     void Support1Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TForm3* systemInfo_ = nullptr;
     TForm5* options_ = nullptr;

@@ -42,6 +42,11 @@ QLabel* symbolPicture(QWidget* parent, const char* name, Symbol symbol, QRect pl
                         place.topLeft());
 }
 
+// A frame around a group, its title painted in.
+QLabel* groupFrame(QWidget* parent, const char* name, const QString& title, QSize size, QPoint at) {
+    return captionedPicture(parent, name, titledFrame(title, size), at, title);
+}
+
 QLabel* arrow(QWidget* parent, const char* name, QPoint at) {
     QLabel* arrowLabel = textLabel(parent, name, QStringLiteral("->"), at);
     QFont font = arrowLabel->font();
@@ -160,8 +165,8 @@ void TForm5::buildStandardPage() {
     using zendrilo::Symbol;
     using zendrilo::titledFrame;
     QWidget* sheet = TabSheet1;
-    zendrilo::pictureLabel(sheet, "Image6",
-                           titledFrame(QStringLiteral("Systeminfo"), QSize(329, 97)), QPoint(0, 8));
+    zendrilo::groupFrame(sheet, "Image6", QStringLiteral("Systeminfo"), QSize(329, 97),
+                         QPoint(0, 8));
     zendrilo::symbolPicture(sheet, "Image3", Symbol::FolderTools, QRect(16, 32, 32, 27));
     zendrilo::wrappedLabel(
         sheet, "Label1",
@@ -171,9 +176,8 @@ void TForm5::buildStandardPage() {
     ImageButton2 = button(sheet, "ImageButton2", QStringLiteral("Systeminfo..."),
                           QRect(247, 80, 73, 21), &TForm5::ImageButton2Click);
 
-    zendrilo::pictureLabel(sheet, "Image7",
-                           titledFrame(QStringLiteral("Datei-Typ hinzufügen"), QSize(327, 97)),
-                           QPoint(0, 112));
+    zendrilo::groupFrame(sheet, "Image7", QStringLiteral("Datei-Typ hinzufügen"), QSize(327, 97),
+                         QPoint(0, 112));
     zendrilo::symbolPicture(sheet, "Image4", Symbol::FileBox, QRect(16, 136, 29, 32));
     zendrilo::wrappedLabel(
         sheet, "Label2",
@@ -184,21 +188,30 @@ void TForm5::buildStandardPage() {
     ImageButton3 = button(sheet, "ImageButton3", QStringLiteral("Datei-Typ hinzufügen"),
                           QRect(200, 184, 120, 21), &TForm5::ImageButton3Click);
 
-    zendrilo::pictureLabel(sheet, "Image8", titledFrame(QStringLiteral("Internet"), QSize(327, 97)),
-                           QPoint(0, 216));
-    zendrilo::textLabel(sheet, "Label3", QStringLiteral("Quorvant-Webseite besuchen"),
-                        QPoint(8, 230));
+    zendrilo::groupFrame(sheet, "Image8", QStringLiteral("Internet"), QSize(327, 97),
+                         QPoint(0, 216));
+    // The "OK"s are told apart by the lines they end.
+    const auto line = [](TImageButton* button, const QLabel* label) {
+        button->setAccessibleDescription(label->text());
+    };
+    QLabel* web = zendrilo::textLabel(sheet, "Label3", QStringLiteral("Quorvant-Webseite besuchen"),
+                                      QPoint(8, 230));
     zendrilo::arrow(sheet, "Label10", QPoint(184, 227));
     ImageButton4 = button(sheet, "ImageButton4", QStringLiteral("OK"), QRect(247, 225, 73, 21),
                           &TForm5::ImageButton4Click);
-    zendrilo::textLabel(sheet, "Label4", QStringLiteral("E-m@il schicken"), QPoint(8, 249));
+    line(ImageButton4, web);
+    QLabel* mail =
+        zendrilo::textLabel(sheet, "Label4", QStringLiteral("E-m@il schicken"), QPoint(8, 249));
     zendrilo::arrow(sheet, "Label6", QPoint(184, 248));
     ImageButton5 = button(sheet, "ImageButton5", QStringLiteral("OK"), QRect(247, 246, 73, 21),
                           &TForm5::ImageButton5Click);
-    zendrilo::textLabel(sheet, "Label5", QStringLiteral("Support"), QPoint(8, 269));
+    line(ImageButton5, mail);
+    QLabel* support =
+        zendrilo::textLabel(sheet, "Label5", QStringLiteral("Support"), QPoint(8, 269));
     zendrilo::arrow(sheet, "Label7", QPoint(184, 268));
     ImageButton6 = button(sheet, "ImageButton6", QStringLiteral("OK"), QRect(247, 267, 73, 21),
                           &TForm5::ImageButton6Click);
+    line(ImageButton6, support);
 
     Edit1 = zendrilo::invisibleEdit(sheet, "Edit1", "https://www.quorvant.example/",
                                     QRect(152, -16, 121, 21));
@@ -210,9 +223,8 @@ void TForm5::buildStandardPage() {
 
 void TForm5::buildAdvancedPage() {
     QWidget* sheet = TabSheet2;
-    zendrilo::pictureLabel(sheet, "Image9",
-                           zendrilo::titledFrame(QStringLiteral("Taskleiste"), QSize(327, 305)),
-                           QPoint(0, 8));
+    zendrilo::groupFrame(sheet, "Image9", QStringLiteral("Taskleiste"), QSize(327, 305),
+                         QPoint(0, 8));
     zendrilo::wrappedLabel(
         sheet, "Label14",
         QStringLiteral("Wenn Sie wollen, dass das Zendrilo-Symbol als Tray Icon in der "
@@ -228,9 +240,8 @@ void TForm5::buildAdvancedPage() {
 
 void TForm5::buildExtrasPage() {
     QWidget* sheet = TabSheet3;
-    zendrilo::pictureLabel(sheet, "Image10",
-                           zendrilo::titledFrame(QStringLiteral("Updates"), QSize(327, 159)),
-                           QPoint(0, 9));
+    zendrilo::groupFrame(sheet, "Image10", QStringLiteral("Updates"), QSize(327, 159),
+                         QPoint(0, 9));
     zendrilo::wrappedLabel(
         sheet, "Label11",
         QStringLiteral("Falls Sie nach neuen Updates für Zendrilo suchen, klicken Sie "
@@ -255,9 +266,8 @@ void TForm5::buildExtrasPage() {
     ImageButton8 = button(sheet, "ImageButton8", QStringLiteral("Suchen"), QRect(247, 138, 73, 21),
                           &TForm5::ImageButton8Click);
 
-    zendrilo::pictureLabel(sheet, "Image11",
-                           zendrilo::titledFrame(QStringLiteral("Hilfe"), QSize(327, 135)),
-                           QPoint(0, 178));
+    zendrilo::groupFrame(sheet, "Image11", QStringLiteral("Hilfe"), QSize(327, 135),
+                         QPoint(0, 178));
     zendrilo::symbolPicture(sheet, "Image5", zendrilo::Symbol::HelpBook, QRect(24, 200, 32, 32));
     zendrilo::wrappedLabel(
         sheet, "Label15",

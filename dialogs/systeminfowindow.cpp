@@ -26,6 +26,7 @@ TForm3::TForm3(QWidget* mainWindow)
     StringGrid1->setDefaultRowHeight(18);
     StringGrid1->setGridLineWidth(1);
     StringGrid1->setRowSelect(true);
+    StringGrid1->setAccessibleName(QStringLiteral("Systeminfo"));
 
     // The footer lies one pixel over the grid's foot, as laid out.
     Image2 = new QLabel(this);

@@ -53,6 +53,10 @@ TForm4::TForm4(QWidget* mainWindow, zendrilo::FileDialog* openDialog)
     // Created in tab order; the buttons never take the focus.
     Edit1 = zendrilo::edit(this, "Edit1", QRect(8, 96, 153, 21));
     Edit2 = zendrilo::edit(this, "Edit2", QRect(176, 96, 153, 21));
+    // The texts above the edits name them; with no mnemonic in the texts
+    // this adds no shortcut.
+    Label2->setBuddy(Edit1);
+    Label3->setBuddy(Edit2);
     ImageButton2 = zendrilo::button(this, "ImageButton2", QStringLiteral("Hinzufügen"),
                                     QPoint(253, 136), [this] { ImageButton2Click(); });
     Image2 = new QLabel(this);

@@ -42,6 +42,8 @@ TForm6::TForm6(QWidget* mainWindow, zendrilo::SettingsStore& settings,
     Editgrid->setObjectName(QStringLiteral("Editgrid"));
     Editgrid->setGeometry(8, 56, 195, 21);
     Editgrid->setValidator(new OneCharacter(Editgrid));
+    // The question names the edit; its text has no mnemonic to add.
+    Label1->setBuddy(Editgrid);
     connect(Editgrid, &QLineEdit::textChanged, this,
             [this] { zendrilo::guarded([this] { EditgridChange(); }); });
 
