@@ -11,6 +11,7 @@ zendrilo_packages=(
     desktop-file-utils appstream dpkg-dev
     tumbler bubblewrap dbus
     libwine
+    at-spi2-core python3-pyatspi xdotool
     debhelper lintian devscripts
     lxqt-panel libxcb-xtest0-dev
 )
