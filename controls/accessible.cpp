@@ -7,6 +7,8 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <limits>
 
 namespace zendrilo {
@@ -138,9 +140,28 @@ class AccessibleCellGrid : public QAccessibleWidget, public QAccessibleTableInte
 public:
     explicit AccessibleCellGrid(CellGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
     ~AccessibleCellGrid() override {
+        delete renamer_.data();
         for (const QAccessible::Id id : std::as_const(cells_))
             QAccessible::deleteAccessibleInterface(id);
     }
+
+    // A ticking value would otherwise be told a hundred times a second: the
+    // names changed are told together, a few times a second at most.
+    void renamed(int column, int row) {
+        if (!cells_.contains(key(column, row)))
+            return;
+        renamedCells_.insert(key(column, row));
+        if (!renamer_) {
+            renamer_ = new QTimer(grid());
+            renamer_->setSingleShot(true);
+            renamer_->setInterval(renameDelayMs);
+            QObject::connect(renamer_, &QTimer::timeout, renamer_, [this] { tellRenamed(); });
+        }
+        if (!renamer_->isActive())
+            renamer_->start();
+    }
+
+    static constexpr int renameDelayMs = 250;
 
     CellGrid* grid() const { return static_cast<CellGrid*>(widget()); }
 
@@ -277,7 +298,20 @@ private:
         }
     }
 
+    void tellRenamed() {
+        const QSet<quint64> renamed = std::exchange(renamedCells_, {});
+        for (const quint64 place : renamed) {
+            AccessibleGridCell* cell = knownCell(int(place & 0xffffffffu), int(place >> 32));
+            if (!cell || !cell->isValid())
+                continue;
+            QAccessibleEvent event(cell, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
     mutable QHash<quint64, QAccessible::Id> cells_;
+    QSet<quint64> renamedCells_;
+    QPointer<QTimer> renamer_;
 };
 
 QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
@@ -331,7 +365,7 @@ void installAccessibleInterfaces() {
 void announceCellText(CellGrid& grid, int column, int row) {
     // Only a cell a tool knows can have a name it must forget.
     if (AccessibleCellGrid* table = listenedGrid(grid))
-        announce(table->knownCell(column, row), QAccessible::NameChanged);
+        table->renamed(column, row);
 }
 
 void announceCurrentCell(CellGrid& grid, int oldColumn, int oldRow) {

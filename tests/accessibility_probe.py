@@ -9,7 +9,8 @@ Requests:
                       description, actions, enabled
   press WINDOW NAME   runs the "Press" action of that button
   table NAME          the table's size and its cells: name, selected, focused
-  events              focus and selection changes seen since the last asking
+  events              focus, selection and name changes seen since the last
+                      asking
 """
 
 import json
@@ -157,7 +158,8 @@ def main():
     # Asking for the desktop starts the accessibility bus when none runs.
     pyatspi.Registry.getDesktop(0)
     pyatspi.Registry.registerEventListener(
-        on_event, "object:state-changed:focused", "object:state-changed:selected")
+        on_event, "object:state-changed:focused", "object:state-changed:selected",
+        "object:property-change:accessible-name")
     context = GLib.MainContext.default()
     print(json.dumps("ready"), flush=True)
     while True:

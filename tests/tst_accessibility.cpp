@@ -551,6 +551,39 @@ void AccessibilityTest::overTheBus() {
     QVERIFY(after[0]["selected"].toBool() && after[0]["focused"].toBool());
     QVERIFY(!after[1]["selected"].toBool());
 
+    // Through the About window to "Systeminfo": its rows are read as their
+    // two texts, and a ticking value's new text is told.
+    const auto showing = [&](const QString& name) {
+        for (const QJsonValue& window : ask("windows").toArray())
+            if (window["name"] == name && window["showing"].toBool())
+                return true;
+        return false;
+    };
+    QCOMPARE(ask("press\tQuorvant - Zendrilo\tInfo").toBool(), true);
+    QVERIFY(QTest::qWaitFor([&] { return showing("Info"); }, 30000));
+    QCOMPARE(ask("press\tInfo\tSysteminfo...").toBool(), true);
+    QVERIFY(QTest::qWaitFor([&] { return showing("Systeminfo") && !showing("Info"); }, 30000));
+    const QJsonObject rows = ask("table\tSysteminfo").toObject();
+    QCOMPARE(rows["rows"].toInt(), systemInfoRowCount);
+    QCOMPARE(rows["columns"].toInt(), 2);
+    for (const QJsonValue& cell : rows["cells"].toArray())
+        QVERIFY2(!cell["name"].toString().isEmpty(), qPrintable(QJsonDocument(rows).toJson()));
+    const QJsonArray rowCells = rows["cells"].toArray();
+    QCOMPARE(rowCells.at(uptimeRow * 2).toObject()["name"].toString(),
+             QStringLiteral("Zeit seit Systemstart"));
+    const QString uptime = rowCells.at(uptimeRow * 2 + 1).toObject()["name"].toString();
+    const auto ticked = [&] {
+        for (const QJsonValue& event : ask("events").toArray())
+            if (event["type"] == "object:property-change:accessible-name" &&
+                event["index"].toInt() == uptimeRow * 2 + 1 && event["name"] != uptime &&
+                event["name"].toString().endsWith(" ms"))
+                return true;
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor(ticked, 30000));
+    QCOMPARE(ask("press\tSysteminfo\tOK").toBool(), true);
+    QVERIFY(QTest::qWaitFor([&] { return !showing("Systeminfo"); }, 30000));
+
     // Pressing "Extrahieren" through its action opens the open dialog.
     QCOMPARE(ask("press\tQuorvant - Zendrilo\tExtrahieren").toBool(), true);
     QJsonArray windows;
