@@ -2,8 +2,10 @@
 
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
+#include "engine/iconpicture.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace zendrilo {
 
@@ -124,6 +126,45 @@ bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
         }
     }
     return true;
+}
+
+quint64 iconFileSize(const OriginalLayout& layout) {
+    quint64 size = directoryHeaderSize + directoryEntrySize * quint64(layout.images.size());
+    for (const PlacedImage& image : layout.images)
+        size += image.place.span.size;
+    return size;
+}
+
+QImage largestPicture(ExtractionRun& run, const OriginalLayout& layout) {
+    std::vector<const PlacedImage*> images;
+    for (const PlacedImage& image : layout.images)
+        images.push_back(&image);
+    const auto area = [](const PlacedImage* image) {
+        return qint64(image->source.width) * image->source.height;
+    };
+    std::stable_sort(images.begin(), images.end(), [&](const auto* a, const auto* b) {
+        return area(a) != area(b) ? area(a) > area(b) : a->source.bits > b->source.bits;
+    });
+    // Twice what the largest image a decoder takes costs.
+    DecodeBudget budget(quint64(maxPngSide) * maxPngSide * 16);
+    for (const PlacedImage* image : images) {
+        const StoredImagePlace& place = image->place;
+        const std::optional<QByteArray> head =
+            run.storedImageBytes(place, 0, std::min(place.span.size, iconImageHeadBytes));
+        if (!head)
+            continue;
+        const quint64 needed = iconImageBytesNeeded(*head, place.span.size);
+        const std::optional<QByteArray> bytes = run.storedImageBytes(place, 0, needed);
+        if (!bytes)
+            continue;
+        std::optional<DecodedPixels> decoded = decodeIconPixels(*bytes, budget);
+        if (!decoded)
+            continue;
+        const QImage picture = toImage(pictureOf(std::move(*decoded)));
+        if (!picture.isNull())
+            return picture;
+    }
+    return {};
 }
 
 QByteArray iconFileFromImages(const OriginalIcon& icon) {

@@ -50,6 +50,16 @@ OriginalLayout originalLayout(ExtractionRun& run, quint16 index);
 // are then no icon file. What write throws passes through.
 bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
                    const std::function<void(QByteArrayView)>& write);
+// How many bytes writeIconFile hands over for layout, known before any image
+// is read.
+quint64 iconFileSize(const OriginalLayout& layout);
+
+// The largest of layout's images that decodes, at its own size, as a
+// picture (iconPicture's rule); the deeper one of two the same size. Only
+// the bytes a decoder reads are read, one image at a time, and all tries
+// together share one decode budget, so images that fail to decode can't
+// cost more than a few that succeed. Null when none decodes.
+QImage largestPicture(ExtractionRun& run, const OriginalLayout& layout);
 
 // An icon file holding these images byte for byte, in their order: each
 // directory entry takes the image's stored fields, with its size and offset

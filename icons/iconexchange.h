@@ -1,15 +1,19 @@
 #pragma once
 
+#include "engine/extractionrun.h"
+#include "engine/originalicon.h"
 #include "icons/iconobject.h"
+#include "platform/io/offerfolder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
-class QLockFile;
 class QMimeData;
 
 namespace zendrilo {
@@ -18,49 +22,41 @@ namespace zendrilo {
 // system's bytes: local file addresses only, folders left out.
 QList<QByteArray> droppedFiles(const QMimeData& data);
 
-// A grid icon as it is handed to other programs.
-struct IconOffer {
-    // Every image the icon's file stores for it, as zendrilo-cli's
-    // "save --original" writes them. Empty when there is no colour image to
-    // fall back on either.
-    QByteArray iconFile;
-    // The largest of those images at its own size.
-    QImage picture;
-};
+// The largest .ico a drag or copy hands out: 8 MiB. A real icon with every
+// size up to a 1024-pixel PNG takes a few MiB; a file that lists a large
+// image many times could make one of gigabytes, in the runtime folder,
+// which is memory. Above this the offer carries the picture alone.
+inline constexpr quint64 maxOfferedIconFileBytes = quint64(8) << 20;
 
-// The images are read again from the file the icon came from. When that
-// file no longer gives the icon the cell shows (changed or removed since),
-// the icon shown is handed out instead, as one 32-bit image.
-IconOffer iconOffer(const IconObject& object);
-
-// The files handed out by drag and copy, in a folder of their own per run
-// under base. A file must outlive the drop or paste that reads it, so each
-// use keeps its last one until the next of the same use; the rest of the
-// run's files go when the run ends. Folders of runs that ended without
-// removing theirs (a crash) are removed when the next run starts.
-class OfferFolder {
+// A grid icon as it is handed to other programs. The images are read again
+// from the file the icon came from. When that file no longer gives the icon
+// the cell shows (changed or removed since), the icon shown is handed out
+// instead, as one 32-bit image.
+class IconOffer {
 public:
-    enum class Use { Drag, Copy };
+    explicit IconOffer(const IconObject& object);
 
-    explicit OfferFolder(const QString& base = defaultBase());
-    ~OfferFolder();
-    OfferFolder(const OfferFolder&) = delete;
-    OfferFolder& operator=(const OfferFolder&) = delete;
+    // The largest stored image that decodes, at its own size; else the icon
+    // shown. Null when there is no colour image to fall back on either.
+    const QImage& picture() const { return picture_; }
 
-    // The user's runtime folder (a private tmpfs), else the cache folder.
-    static QString defaultBase();
+    // The bytes writeIconFile hands over; 0 when no icon file goes out
+    // (nothing to write, or more than maxOfferedIconFileBytes).
+    quint64 iconFileSize() const;
 
-    // Writes bytes as name in a new folder and returns the file's path; the
-    // last file of the same use is removed. Throws PlatformError.
-    QString write(Use use, const QString& name, const QByteArray& bytes);
-
-    const QString& runFolder() const { return runFolder_; }
+    // Every image the icon's file stores for it, as zendrilo-cli's
+    // "save --original" writes them, read from the file and handed to write
+    // in pieces, never held whole. False when the images can no longer be
+    // read in full (the file changed meanwhile); what was handed over is
+    // then no icon file.
+    bool writeIconFile(const std::function<void(QByteArrayView)>& write);
 
 private:
-    QString runFolder_;
-    std::unique_ptr<QLockFile> lock_;
-    std::array<QString, 2> last_;
-    quint64 written_ = 0;
+    std::optional<ExtractionRun> run_;
+    OriginalLayout layout_;
+    // The icon file of a picture or of the icon shown, which is small.
+    QByteArray madeFile_;
+    QImage picture_;
 };
 
 // Both forms at once: the .ico file, named after the caption, as a file

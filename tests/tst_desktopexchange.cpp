@@ -12,6 +12,7 @@
 #include "icons/iconexchange.h"
 #include "icons/iconobject.h"
 #include "platform/desktop/errorbox.h"
+#include "platform/io/error.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zendrilo;
@@ -49,10 +51,15 @@ QByteArray cliOriginal(const QString& file, int index, const QString& out) {
     return fileBytes(out);
 }
 
+// The colour under a clear pixel is no part of what a picture shows.
+QImage visible(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage pngPixels(const QMimeData& data) {
     QImage image;
     image.loadFromData(data.data(QStringLiteral("image/png")), "PNG");
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return visible(image);
 }
 
 // testPicture with the testMask corner clear, as a picture shows it.
@@ -63,8 +70,70 @@ QImage maskedPicture(int side, int seed) {
         for (int x = 0; x < side; ++x)
             if (mask.pixelIndex(x, y) == 1)
                 picture.setPixel(x, y, 0);
-    return picture;
+    return visible(picture);
 }
+
+// A DIB followed by padding, which is stored and copied but never decoded.
+QByteArray paddedDib(int width, int height, int bits, quint64 size) {
+    QByteArray image = dib(width, height, bits);
+    image.resize(qsizetype(size), '\x5a');
+    return image;
+}
+
+// An icon file holding each image once, its directory listing it times[i]
+// times.
+QByteArray listedIconFile(const QList<QByteArray>& images, const QList<int>& times) {
+    const QByteArray stored = iconFile(images);
+    int count = 0;
+    for (const int n : times)
+        count += n;
+    QByteArray file(6 + 16 * qsizetype(count), '\0');
+    put16(file, 2, 1);
+    put16(file, 4, quint16(count));
+    qsizetype entry = 6;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const quint32 offset = quint32(file.size());
+        for (int n = 0; n < times[i]; ++n, entry += 16) {
+            file.replace(entry, 16, stored.mid(6 + 16 * i, 16));
+            put32(file, entry + 12, offset);
+        }
+        file.append(images[i]);
+    }
+    return file;
+}
+
+QString runFolder(const OfferFolder& folder) {
+    return QString::fromStdString(folder.runFolder());
+}
+
+// bytes offered as name; the file's path.
+QString offer(OfferFolder& folder, OfferFolder::Use use, const char* name,
+              const QByteArray& bytes) {
+    return QString::fromStdString(folder.write(use, name, [&bytes](const OfferFolder::Sink& sink) {
+        sink(std::span<const char>(bytes.constData(), size_t(bytes.size())));
+        return true;
+    }));
+}
+
+// Puts the variables back as they were when it goes.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(const QList<const char*>& names) {
+        for (const char* name : names)
+            saved_.append({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+    }
+    ~EnvironmentGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+private:
+    QList<std::pair<const char*, QByteArray>> saved_;
+};
 
 } // namespace
 
@@ -264,7 +333,7 @@ private slots:
         const IconObject* object = extractOne(path);
         QVERIFY(object);
 
-        OfferFolder folder(dir.filePath(QStringLiteral("angebote")));
+        OfferFolder folder({dir.filePath(QStringLiteral("angebote")).toStdString()});
         const QString caption = grid->text(grid->currentColumn(), grid->currentRow());
         const std::unique_ptr<QMimeData> data =
             iconMimeData(*object, caption, folder, OfferFolder::Use::Drag);
@@ -273,13 +342,59 @@ private slots:
         QCOMPARE(data->urls().size(), 1);
         const QString offered = data->urls().first().toLocalFile();
         QCOMPARE(QFileInfo(offered).fileName(), caption + QStringLiteral(".ico"));
-        QVERIFY(offered.startsWith(folder.runFolder() + QLatin1Char('/')));
+        QVERIFY(offered.startsWith(runFolder(folder) + QLatin1Char('/')));
         const QByteArray expected = cliOriginal(path, 0, dir.filePath(QStringLiteral("cli.ico")));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(fileBytes(offered), expected);
         QCOMPARE(pngPixels(*data), largest);
         QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")),
                  "copy\n" + QUrl::fromLocalFile(offered).toEncoded());
+    }
+
+    // An icon file that lists images many times makes a file far larger
+    // than itself. Up to the bound the offer carries it, as zendrilo-cli
+    // writes it; past it the picture goes alone and nothing is written.
+    void offerSizeBound_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("offered");
+        // One 32 KiB image listed 254 times and a 48 x 48 one whose padding
+        // brings the file written to the bound.
+        const quint64 listed = 6 + 16 * 255 + 254 * 32768;
+        const QByteArray small = paddedDib(32, 32, 8, 32768);
+        QTest::newRow("at the bound")
+            << listedIconFile({small, paddedDib(48, 48, 24, maxOfferedIconFileBytes - listed)},
+                              {254, 1})
+            << true;
+        QTest::newRow("one byte over")
+            << listedIconFile({small, paddedDib(48, 48, 24, maxOfferedIconFileBytes - listed + 1)},
+                              {254, 1})
+            << false;
+        QTest::newRow("one image listed 255 times")
+            << listedIconFile({paddedDib(48, 48, 24, 64 << 10)}, {255}) << false;
+    }
+    void offerSizeBound() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("viele.ico"));
+        QVERIFY(writeFileBytes(path, file));
+        const IconObject* object = extractOne(path);
+        QVERIFY(object);
+        OfferFolder folder({dir.filePath(QStringLiteral("angebote")).toStdString()});
+        const std::unique_ptr<QMimeData> data =
+            iconMimeData(*object, QStringLiteral("viele"), folder, OfferFolder::Use::Copy);
+        QCOMPARE(data->hasUrls(), offered);
+        QCOMPARE(pngPixels(*data), maskedPicture(48, 0));
+        if (offered) {
+            const QString offeredFile = data->urls().first().toLocalFile();
+            QCOMPARE(QFileInfo(offeredFile).size(), qint64(maxOfferedIconFileBytes));
+            QCOMPARE(fileBytes(offeredFile),
+                     cliOriginal(path, 0, dir.filePath(QStringLiteral("cli.ico"))));
+        } else {
+            QVERIFY(!data->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
+            QCOMPARE(QDir(runFolder(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{});
+        }
     }
 
     // Ctrl+C puts the same data on the clipboard; an empty cell copies nothing.
@@ -328,47 +443,227 @@ private slots:
         else
             QVERIFY(writeFileBytes(path, iconFile({png(testPicture(32, 32, 3))})));
 
-        const IconOffer offer = iconOffer(*object);
-        const auto visible = [](const QImage& image) {
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        };
+        IconOffer offer(*object);
         const QImage shown = visible(object->icon().colour);
-        QCOMPARE(visible(offer.picture), shown);
+        QCOMPARE(visible(offer.picture()), shown);
+        QByteArray file;
+        QVERIFY(offer.writeIconFile([&file](QByteArrayView bytes) { file.append(bytes); }));
+        QCOMPARE(quint64(file.size()), offer.iconFileSize());
         QBuffer buffer;
-        buffer.setData(offer.iconFile);
+        buffer.setData(file);
         QImageReader reader(&buffer, "ico");
         QCOMPARE(reader.imageCount(), 1);
         QCOMPARE(visible(reader.read()), shown);
     }
 
     // A drag's file stays until the next drag, a copy's until the next copy;
-    // the run's folder goes with it, and a dead run's folder at the next start.
+    // the run's folder and its lock go with it, and a dead run's folder at
+    // the next start.
     void offerFolderCleanUp() {
         QTemporaryDir dir;
         const QString base = dir.filePath(QStringLiteral("angebote"));
         QVERIFY(QDir().mkpath(base + QStringLiteral("/run-abgestuerzt/1")));
+        QVERIFY(writeFileBytes(base + QStringLiteral("/run-abgestuerzt/1/a.ico"), "alt"));
+        QVERIFY(writeFileBytes(base + QStringLiteral("/run-abgestuerzt.lock"), ""));
         QString firstRun;
         {
-            OfferFolder folder(base);
-            firstRun = folder.runFolder();
+            OfferFolder folder({base.toStdString()});
+            firstRun = runFolder(folder);
             QVERIFY(QFileInfo(firstRun).isDir());
+            QCOMPARE(QFileInfo(base).permissions() & 0x0077, QFileDevice::Permissions{});
+            QVERIFY(QFileInfo::exists(firstRun + QStringLiteral(".lock")));
             QVERIFY(!QFileInfo::exists(base + QStringLiteral("/run-abgestuerzt")));
+            QVERIFY(!QFileInfo::exists(base + QStringLiteral("/run-abgestuerzt.lock")));
 
-            const QString drag1 = folder.write(OfferFolder::Use::Drag, "a Icon 0.ico", "1");
-            const QString copy1 = folder.write(OfferFolder::Use::Copy, "a Icon 0.ico", "2");
+            const QString drag1 = offer(folder, OfferFolder::Use::Drag, "a Icon 0.ico", "1");
+            const QString copy1 = offer(folder, OfferFolder::Use::Copy, "a Icon 0.ico", "2");
             QVERIFY(drag1 != copy1);
-            const QString drag2 = folder.write(OfferFolder::Use::Drag, "b Icon 0.ico", "3");
+            const QString drag2 = offer(folder, OfferFolder::Use::Drag, "b Icon 0.ico", "3");
             QVERIFY(!QFileInfo::exists(drag1));
+            QVERIFY(!QFileInfo::exists(QFileInfo(drag1).path()));
             QCOMPARE(fileBytes(copy1), QByteArray("2"));
             QCOMPARE(fileBytes(drag2), QByteArray("3"));
 
             // A second running copy leaves the first one's files alone.
-            OfferFolder other(base);
-            QVERIFY(other.runFolder() != firstRun);
+            OfferFolder other({base.toStdString()});
+            QVERIFY(runFolder(other) != firstRun);
             QCOMPARE(fileBytes(drag2), QByteArray("3"));
         }
         QVERIFY(!QFileInfo::exists(firstRun));
-        QCOMPARE(QDir(base).entryList({QStringLiteral("run-*")}, QDir::Dirs), QStringList{});
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // A write that gives up or fails leaves nothing, and the file before it
+    // of the same use stays.
+    void offerWriteGivesUp() {
+        QTemporaryDir dir;
+        OfferFolder folder({dir.filePath(QStringLiteral("angebote")).toStdString()});
+        const QString kept = offer(folder, OfferFolder::Use::Copy, "a.ico", "1");
+        const std::string given =
+            folder.write(OfferFolder::Use::Copy, "b.ico", [](const OfferFolder::Sink& sink) {
+                sink(std::span<const char>("halb", 4));
+                return false;
+            });
+        QVERIFY(given.empty());
+        QVERIFY_THROWS_EXCEPTION(
+            PlatformError,
+            folder.write(OfferFolder::Use::Copy, "c.ico", [](const OfferFolder::Sink& sink) {
+                sink(std::span<const char>("halb", 4));
+                throw PlatformError(std::string("Stream write error"));
+                return true;
+            }));
+        QCOMPARE(fileBytes(kept), QByteArray("1"));
+        QCOMPARE(QDir(runFolder(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(QFileInfo(kept).path()).fileName()});
+    }
+
+    // An offer folder that is not ours alone is never used or cleaned up:
+    // the next place is taken, and with none left the offer fails with a
+    // message. The victim's files, named as a dead run's would be, stay.
+    void foreignOfferFolderRefused_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to another user's folder") << QStringLiteral("link");
+        QTest::newRow("writable by others, run folder a link") << QStringLiteral("shared");
+        QTest::newRow("another user's, run folder a link") << QStringLiteral("foreign");
+    }
+    void foreignOfferFolderRefused() {
+        QFETCH(QString, planted);
+        if (planted == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QTemporaryDir dir;
+        // The victim's folder, filled as a run folder of ours would be.
+        const QString victim = dir.filePath(QStringLiteral("opfer"));
+        QVERIFY(QDir().mkpath(victim + QStringLiteral("/1")));
+        QVERIFY(writeFileBytes(victim + QStringLiteral("/1/brief.txt"), "wichtig"));
+        QVERIFY(writeFileBytes(victim + QStringLiteral("/foto.png"), "auch"));
+        // Another user's offer folder, with a run folder that looks dead.
+        const QString planter = dir.filePath(QStringLiteral("fremd"));
+        QVERIFY(QDir().mkpath(planter));
+        QVERIFY(QFile::link(victim, planter + QStringLiteral("/run-x")));
+        const QString base = dir.filePath(QStringLiteral("cache/zendrilo-offers"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+        if (planted == QLatin1String("link")) {
+            QVERIFY(QFile::link(planter, base));
+        } else {
+            QVERIFY(QFile::rename(planter, base));
+            if (planted == QLatin1String("shared"))
+                QCOMPARE(::chmod(QFile::encodeName(base).constData(), 0777), 0);
+            else
+                QCOMPARE(::lchown(QFile::encodeName(base).constData(), 65534, 65534), 0);
+        }
+        const QString fallback = dir.filePath(QStringLiteral("laufzeit/zendrilo-offers"));
+        {
+            OfferFolder folder({base.toStdString(), fallback.toStdString()});
+            QVERIFY(runFolder(folder).startsWith(fallback + QStringLiteral("/run-")));
+            offer(folder, OfferFolder::Use::Copy, "a.ico", "1");
+        }
+        {
+            OfferFolder folder({base.toStdString()});
+            QVERIFY(folder.runFolder().empty());
+            try {
+                offer(folder, OfferFolder::Use::Drag, "a.ico", "1");
+                QFAIL("an offer without a usable folder");
+            } catch (const PlatformError& error) {
+                QCOMPARE(QString::fromUtf8(error.message()),
+                         QStringLiteral("Cannot create file ") + base + QStringLiteral("/a.ico"));
+            }
+        }
+        QCOMPARE(fileBytes(victim + QStringLiteral("/1/brief.txt")), QByteArray("wichtig"));
+        QCOMPARE(fileBytes(victim + QStringLiteral("/foto.png")), QByteArray("auch"));
+    }
+
+    // In our own folder, links where a dead run's folders would be are
+    // removed or left, never followed; names not of ours stay. A run folder
+    // swapped for a link before the end leaves the link's target alone too.
+    void cleanUpFollowsNoLink() {
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(QStringLiteral("opfer"));
+        QVERIFY(QDir().mkpath(victim + QStringLiteral("/1")));
+        QVERIFY(writeFileBytes(victim + QStringLiteral("/1/brief.txt"), "wichtig"));
+        const QString base = dir.filePath(QStringLiteral("angebote"));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/run-b/1")));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/fremd")));
+        QVERIFY(writeFileBytes(base + QStringLiteral("/fremd/notiz.txt"), "bleibt"));
+        QVERIFY(QFile::link(victim, base + QStringLiteral("/run-a")));
+        QVERIFY(QFile::link(victim + QStringLiteral("/1"), base + QStringLiteral("/run-b/2")));
+        QVERIFY(QFile::link(victim + QStringLiteral("/1/brief.txt"),
+                            base + QStringLiteral("/run-b/1/brief.txt")));
+        {
+            OfferFolder folder({base.toStdString()});
+            const QString run = runFolder(folder);
+            QVERIFY(!run.isEmpty());
+            offer(folder, OfferFolder::Use::Copy, "a.ico", "1");
+            // The run's own folder made a link to the victim's.
+            QVERIFY(QFile::rename(run, run + QStringLiteral("-weg")));
+            QVERIFY(QFile::link(victim, run));
+        }
+        QCOMPARE(fileBytes(victim + QStringLiteral("/1/brief.txt")), QByteArray("wichtig"));
+        QCOMPARE(fileBytes(base + QStringLiteral("/fremd/notiz.txt")), QByteArray("bleibt"));
+        // The link in a dead run's file folder was ours to remove.
+        QVERIFY(!QFileInfo::exists(base + QStringLiteral("/run-b/1")));
+    }
+
+    // Where the offers go: the runtime folder, then the cache folder; an
+    // unset, empty or relative location is left out, never taken as "".
+    void offerPlaces_data() {
+        QTest::addColumn<QByteArray>("runtime");
+        QTest::addColumn<QByteArray>("cache");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QStringList>("places");
+        const QString offers = QStringLiteral("/zendrilo-offers");
+        QTest::newRow("runtime and cache folder")
+            << QByteArray("/run/user/7") << QByteArray("/c") << QByteArray("/home/u")
+            << QStringList{"/run/user/7" + offers, "/c" + offers};
+        QTest::newRow("no runtime folder, cache in home")
+            << QByteArray() << QByteArray() << QByteArray("/home/u")
+            << QStringList{"/home/u/.cache" + offers};
+        QTest::newRow("empty runtime folder")
+            << QByteArray("") << QByteArray("/c") << QByteArray() << QStringList{"/c" + offers};
+        QTest::newRow("relative locations")
+            << QByteArray("run") << QByteArray("cache") << QByteArray("/home/u")
+            << QStringList{"/home/u/.cache" + offers};
+        QTest::newRow("none at all")
+            << QByteArray() << QByteArray() << QByteArray("") << QStringList{};
+    }
+    void offerPlaces() {
+        QFETCH(QByteArray, runtime);
+        QFETCH(QByteArray, cache);
+        QFETCH(QByteArray, home);
+        QFETCH(QStringList, places);
+        const EnvironmentGuard guard({"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"});
+        const auto set = [](const char* name, const QByteArray& value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("XDG_RUNTIME_DIR", runtime);
+        set("XDG_CACHE_HOME", cache);
+        set("HOME", home);
+        QStringList found;
+        for (const std::string& base : OfferFolder::defaultBases())
+            found.append(QString::fromStdString(base));
+        QCOMPARE(found, places);
+    }
+
+    // A runtime folder that can't hold ours sends the offer to the cache
+    // folder, and nothing is made at the root.
+    void unusableRuntimeFolder() {
+        QTemporaryDir dir;
+        const QString notFolder = dir.filePath(QStringLiteral("keinordner"));
+        QVERIFY(writeFileBytes(notFolder, "x"));
+        const EnvironmentGuard guard({"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"});
+        for (const QByteArray& runtime : {QFile::encodeName(notFolder), QByteArray("")}) {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+            OfferFolder folder;
+            QVERIFY2(runFolder(folder).startsWith(
+                         dir.filePath(QStringLiteral("cache/zendrilo-offers/run-"))),
+                     qPrintable(runFolder(folder)));
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/zendrilo-offers")));
+        }
     }
 
     // A press then a move past the drag distance starts one drag of the
