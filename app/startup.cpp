@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/windowset.h"
+#include "platform/desktop/endsignals.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/desktop/fonts.h"
 
@@ -114,6 +115,10 @@ int runProgram(int argc, char** argv) {
     std::optional<SocketRepaints> socketRepaints(std::in_place);
     Application app(commandLine.qtArgc, commandLine.qtArgv.data());
     socketRepaints.reset();
+    // Ended by a signal (logout, Ctrl+C, a closed terminal) the run ends as
+    // the session's end does: through "Beenden", which the main window makes
+    // of a quit request, and the clean-up after the loop.
+    const EndSignals endSignals([] { QCoreApplication::quit(); });
     std::unique_ptr<WindowSet> windows = startProgram(app, commandLine.files());
     const int result = QApplication::exec();
     windows.reset();

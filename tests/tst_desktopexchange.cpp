@@ -11,6 +11,7 @@
 #include "fixtures/testfiles.h"
 #include "icons/iconexchange.h"
 #include "icons/iconobject.h"
+#include "platform/desktop/endsignals.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/io/error.h"
 
@@ -24,6 +25,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +103,17 @@ QByteArray listedIconFile(const QList<QByteArray>& images, const QList<int>& tim
         file.append(images[i]);
     }
     return file;
+}
+
+// Whether process pid has a handler of its own for signal.
+bool catches(pid_t pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 QString runFolder(const OfferFolder& folder) {
@@ -664,6 +678,72 @@ private slots:
                      qPrintable(runFolder(folder)));
             QVERIFY(!QFileInfo::exists(QStringLiteral("/zendrilo-offers")));
         }
+    }
+
+    // A signal to end (logout, Ctrl+C, a closed terminal) ends the run as
+    // "Beenden" does: the loop ends through the main window, and the offered
+    // files and their lock go with the windows.
+    void endSignals_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void endSignals() {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ende.ico"));
+        QVERIFY(writeFileBytes(path, iconFile({dib(32, 32, 4)})));
+        QVERIFY(extractOne(path));
+        QGuiApplication::clipboard()->clear();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == main; }, 5000));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasUrls());
+        const QString run = QFileInfo(QFileInfo(data->urls().first().toLocalFile()).path()).path();
+        QVERIFY(QFileInfo::exists(run + QStringLiteral(".lock")));
+
+        int ended = -1;
+        {
+            const EndSignals endSignals([] { QCoreApplication::quit(); });
+            QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
+            QTimer deadline;
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            deadline.start(20000);
+            ended = QApplication::exec();
+        }
+        QCOMPARE(ended, 0);
+        QVERIFY(!main->isVisible());
+        QVERIFY(QFileInfo::exists(run));
+        windowSet.reset();
+        QVERIFY(!QFileInfo::exists(run));
+        QVERIFY(!QFileInfo::exists(run + QStringLiteral(".lock")));
+
+        windowSet = std::make_unique<WindowSet>();
+        main = windowSet->Form1;
+        grid = main->StringGrid1;
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+
+    // The program itself, sent each of them, ends as after "Beenden".
+    void programEndsOnSignal_data() { endSignals_data(); }
+    void programEndsOnSignal() {
+        QFETCH(int, signal);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(ZENDRILO_BINARY_DIR "/app/Zendrilo"), {});
+        QVERIFY(program.waitForStarted(20000));
+        const auto pid = pid_t(program.processId());
+        // Sent before the program catches it, it would end the program on
+        // the spot, which is what this looks for.
+        QVERIFY2(QTest::qWaitFor([pid, signal] { return catches(pid, signal); }, 20000),
+                 "the program does not catch the signal");
+        QCOMPARE(::kill(pid, signal), 0);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
     // A press then a move past the drag distance starts one drag of the
