@@ -26,6 +26,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QHash>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -611,7 +612,9 @@ QVariant busProperty(const QDBusConnection& bus, const QString& service, const Q
 
 // A menu exported over D-Bus (com.canonical.dbusmenu), one line an entry:
 // its label, "-" for a separator, and "(disabled)" behind a disabled one.
-QStringList exportedMenu(const QDBusConnection& bus, const QString& service, const QString& path) {
+// The entries' numbers go to ids, by label, when asked for.
+QStringList exportedMenu(const QDBusConnection& bus, const QString& service, const QString& path,
+                         QHash<QString, int>* ids = nullptr) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
     get << 0 << -1 << QStringList();
@@ -638,6 +641,8 @@ QStringList exportedMenu(const QDBusConnection& bus, const QString& service, con
         QString entry = properties.value(QStringLiteral("type")) == QStringLiteral("separator")
                             ? QStringLiteral("-")
                             : properties.value(QStringLiteral("label")).toString();
+        if (ids)
+            ids->insert(entry, id);
         if (!properties.value(QStringLiteral("enabled"), true).toBool())
             entry += QStringLiteral(" (disabled)");
         entries.append(entry);
@@ -908,6 +913,21 @@ void TrayTest::statusNotifierHost() {
     QVERIFY2(QTest::qWaitFor([&] { return !programMenuShown(); }, 10000),
              "the program's own menu stayed open");
     QVERIFY(x.viewable(mainWindow));
+
+    // "Zendrilo schließen" as the panel sends it, a click event for the
+    // entry: the window is hidden and the entries follow.
+    QHash<QString, int> ids;
+    exportedMenu(dbus, service, menuPath, &ids);
+    QVERIFY(ids.contains(QStringLiteral("Zendrilo schließen")));
+    QDBusMessage clicked = QDBusMessage::createMethodCall(
+        service, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    clicked << ids.value(QStringLiteral("Zendrilo schließen")) << QStringLiteral("clicked")
+            << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+    QCOMPARE(dbus.call(clicked, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+    QVERIFY2(QTest::qWaitFor([&] { return !x.viewable(mainWindow); }, 10000),
+             "the main window stayed");
+    QVERIFY(QTest::qWaitFor([&] { return exportedMenu(dbus, service, menuPath) == hiddenMenu; },
+                            10000));
 
     // From the menu again, its last entry, "Beenden", ends the program.
     x.pointerClick(onButton, 3);
