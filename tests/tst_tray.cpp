@@ -798,8 +798,17 @@ void TrayTest::statusNotifierHost() {
                  20000),
              "the panel is not shown");
     const QRect panelPlace = x.geometry(panelWindow);
-    const QImage emptyPanel = x.image(panelWindow);
-    QVERIFY(!emptyPanel.isNull());
+    // The empty panel once it is drawn: the same in two looks a moment apart.
+    QImage emptyPanel;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QImage previous = emptyPanel;
+                     QTest::qWait(200);
+                     emptyPanel = x.image(panelWindow);
+                     return !emptyPanel.isNull() && emptyPanel == previous;
+                 },
+                 20000),
+             "the panel keeps changing");
 
     store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
     QProcess zendrilo;
