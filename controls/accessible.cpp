@@ -31,7 +31,8 @@ public:
         QMetaObject::invokeMethod(
             button,
             [button] {
-                // Only where a mouse click could reach it now.
+                // Only where a mouse click could reach it now: shown,
+                // enabled, and no modal window over its own.
                 if (button && button->isVisible() && button->isEnabled() &&
                     !SecondaryWindow::mainWindowBlocked(button->window()))
                     button->click();
@@ -41,8 +42,6 @@ public:
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
-
-class AccessibleCellGrid;
 
 // One cell, known by its place; it reads the grid afresh on every question.
 class AccessibleGridCell : public QAccessibleInterface,
