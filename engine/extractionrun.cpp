@@ -14,14 +14,15 @@ namespace {
 // Granted to every run besides its share per group: room for a few PNG
 // icons larger than an icon directory can state (up to 1024 x 1024).
 constexpr quint64 decodeCostPerRun = quint64(64) << 20;
-// A picture is one decode, up to the size Qt is allowed to allocate for it.
+// A picture is one decode, up to the size Qt is allowed to allocate for it,
+// and the reading of its bytes.
 constexpr quint64 decodeCostPerPicture = quint64(260) << 20;
 
-quint64 budgetFor(const std::optional<IconContainer>& container) {
+quint64 budgetFor(const std::optional<IconContainer>& container, quint64 size) {
     if (!container)
         return 0;
     if (container->kind == IconContainer::Kind::Picture)
-        return decodeCostPerPicture;
+        return decodeCostPerPicture + size;
     return decodeCostPerRun + container->groups.size() * decodeCostPerGroup;
 }
 
@@ -54,7 +55,7 @@ class ParsedFile {
 public:
     explicit ParsedFile(ByteSource source)
         : source_(std::move(source)), container_(parseIconContainer(source_)),
-          budget_(budgetFor(container_)) {
+          budget_(budgetFor(container_, source_.size())) {
         if (container_ && container_->entriesCapped)
             limit_ = RunLimit::ResourceEntries;
     }

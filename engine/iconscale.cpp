@@ -1,6 +1,9 @@
 #include "engine/imageparts.h"
+#include "engine/pixelparts.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <memory>
 #include <string_view>
 
 namespace zendrilo {
@@ -9,6 +12,31 @@ namespace {
 
 // The reader's limit for a picture, in MiB.
 constexpr int pictureAllocationLimitMiB = 256;
+// A PNG picture's longest side; the budget bounds its area.
+constexpr int maxPngPictureSide = 16384;
+
+// The pixels as an image that owns them, without a copy.
+QImage adopt(Pixels pixels) {
+    auto* argb = new std::vector<std::uint32_t>(std::move(pixels.argb));
+    return QImage(
+        reinterpret_cast<uchar*>(argb->data()), pixels.width, pixels.height,
+        qsizetype(pixels.width) * 4, QImage::Format_ARGB32,
+        [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); }, argb);
+}
+
+// A PNG picture goes through our own decoder, within the run's budget:
+// Qt's reader would inflate its text chunks unbounded.
+std::optional<QImage> pngPicture(QByteArrayView file, DecodeBudget& budget, int& bits,
+                                 bool& alpha) {
+    const std::span<const char> data(file.data(), size_t(file.size()));
+    std::optional<DecodedPixels> decoded = decodePng(data, budget, maxPngPictureSide);
+    if (!decoded)
+        return std::nullopt;
+    bits = pngStoredBits(data);
+    alpha = std::any_of(decoded->colour.argb.begin(), decoded->colour.argb.end(),
+                        [](std::uint32_t pixel) { return pixel < 0xFF000000; });
+    return adopt(std::move(decoded->colour));
+}
 
 // Mask scaling: the share of transparent source pixels under each target
 // pixel decides, half or more is transparent.
@@ -87,36 +115,47 @@ Icon toStandardSize(const DecodedImage& image) {
 }
 
 std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget) {
-    QByteArray bytes = QByteArray::fromRawData(file.data(), file.size());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    const ImageReaderLimit limit(pictureAllocationLimitMiB);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() ||
-        !budget.take(decodeCost(quint64(size.width()) * quint64(size.height()) * 4)))
-        return {};
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
-        return {};
+    int bits = 0;
+    bool alpha = false;
+    if (std::string_view(format) == "png") {
+        std::optional<QImage> decoded = pngPicture(file, budget, bits, alpha);
+        if (!decoded || decoded->isNull())
+            return {};
+        picture = std::move(*decoded);
+    } else {
+        QByteArray bytes = QByteArray::fromRawData(file.data(), file.size());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        const ImageReaderLimit limit(pictureAllocationLimitMiB);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty() ||
+            !budget.take(decodeCost(quint64(size.width()) * quint64(size.height()) * 4)))
+            return {};
+        if (!reader.read(&picture) || picture.isNull())
+            return {};
+        alpha = picture.hasAlphaChannel();
+        // A palette picture counts by its palette, whether or not one entry
+        // is transparent; Qt hands every GIF over as 32-bit, but GIF has 8 at
+        // most.
+        if (std::string_view(format) == "gif")
+            bits = 8;
+        else if (picture.depth() <= 8)
+            bits = picture.depth();
+        else
+            bits = alpha ? 32 : 24;
+    }
 
     constexpr int s = standardIconSize;
     Icon icon;
     icon.source.width = picture.width();
     icon.source.height = picture.height();
-    // A palette picture counts by its palette, whether or not one entry is
-    // transparent; Qt hands every GIF over as 32-bit, but GIF has 8 at most.
-    if (std::string_view(format) == "gif")
-        icon.source.bits = 8;
-    else if (picture.depth() <= 8)
-        icon.source.bits = picture.depth();
-    else
-        icon.source.bits = picture.hasAlphaChannel() ? 32 : 24;
+    icon.source.bits = bits;
     icon.source.format = IconSource::Format::Picture;
 
     const QSize fit = picture.size().scaled(s, s, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QImage scaled =
-        scaledColour(picture, picture.hasAlphaChannel(), fit.width(), fit.height());
+    const QImage scaled = scaledColour(picture, alpha, fit.width(), fit.height());
     icon.colour = QImage(s, s, QImage::Format_ARGB32);
     icon.mask = newMask(s, s);
     if (scaled.isNull() || icon.colour.isNull() || icon.mask.isNull())

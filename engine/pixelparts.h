@@ -36,8 +36,13 @@ struct DibLayout {
 std::optional<DibLayout> dibLayout(ByteReader& r);
 std::optional<DecodedPixels> decodeDib(std::span<const char> data, DecodeBudget& budget);
 
-// A PNG's size from its IHDR; width 0 when it is not a PNG or breaks a cap.
-IconSource pngInfo(ByteReader& r);
-std::optional<DecodedPixels> decodePng(std::span<const char> data, DecodeBudget& budget);
+// A PNG's size from its IHDR; width 0 when it is not a PNG or a side is
+// longer than maxSide.
+IconSource pngInfo(ByteReader& r, int maxSide = maxPngSide);
+std::optional<DecodedPixels> decodePng(std::span<const char> data, DecodeBudget& budget,
+                                       int maxSide = maxPngSide);
+// A PNG's colour depth as a picture: a palette's or grey level's bits, else
+// 32 with any transparency (an alpha channel or tRNS), 24 without.
+int pngStoredBits(std::span<const char> data);
 
 } // namespace zendrilo

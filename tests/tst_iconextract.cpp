@@ -45,6 +45,63 @@ Run extractAll(const QByteArray& bytes) {
     return run;
 }
 
+// A PNG built byte by byte, for what no encoder writes.
+quint32 crc32Of(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32Of(body), crc.data());
+    return out + body + crc;
+}
+
+QByteArray zlibStream(const QByteArray& bytes) {
+    return qCompress(bytes, 9).mid(4); // qCompress puts the length first
+}
+
+// A zlib stream whose checksum is wrong: an inflater that reaches its end
+// says so, one that stops early does not.
+QByteArray poisonedStream(const QByteArray& bytes) {
+    QByteArray stream = zlibStream(bytes);
+    stream[stream.size() - 1] = char(stream.back() ^ 0xFF);
+    return stream;
+}
+
+constexpr QRgb pngColour = 0xFF2050A0;
+
+// 32 x 32 RGBA rows, each with filter byte 0, in pngColour.
+QByteArray pngRows(int side) {
+    QByteArray rows;
+    for (int y = 0; y < side; ++y) {
+        rows += '\0';
+        for (int x = 0; x < side; ++x)
+            rows += QByteArray("\x20\x50\xA0\xFF", 4);
+    }
+    return rows;
+}
+
+QByteArray pngWith(const QByteArray& beforeImage, const QByteArray& imageData, quint8 interlace = 0,
+                   int side = 32) {
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(side), header.data());
+    qToBigEndian(quint32(side), header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 6; // RGBA
+    header[12] = char(interlace);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + beforeImage +
+           pngChunk("IDAT", imageData) + pngChunk("IEND", {});
+}
+
 QList<int> sourceWidths(const Run& run) {
     QList<int> widths;
     for (const Icon& icon : run.icons)
@@ -128,6 +185,9 @@ private slots:
     void dibPaddingIsNeitherReadNorFree();
     void iconsPastTheIndexRangeAreALimit();
     void readerLimitStaysInTheEngine();
+    void compressedExtrasAreNotInflated_data();
+    void compressedExtrasAreNotInflated();
+    void interlacedPngDecodes();
 };
 
 void IconExtractTest::formats_data() {
@@ -1026,6 +1086,104 @@ void IconExtractTest::readerLimitStaysInTheEngine() {
     QImageReader::setAllocationLimit(qtDefaultMiB);
     QVERIFY(decoded);
     QCOMPARE(after, 8);
+}
+
+// Text, colour profiles and data after the last row are never inflated: a
+// few KB of them would inflate to gigabytes. Each bomb below ends in a bad
+// checksum, which libpng reports only when it has inflated all of it. Data
+// past the last row is noticed, by our own decoder for pictures too.
+void IconExtractTest::compressedExtrasAreNotInflated_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("dataAfterRows");
+    const QByteArray bomb(16 << 20, '\0');
+    const QByteArray rows = zlibStream(pngRows(32));
+    const QByteArray ztxt =
+        pngWith(pngChunk("zTXt", QByteArray("Comment\0\0", 9) + poisonedStream(bomb)), rows);
+    QTest::newRow("zTXt in an icon file") << iconFile({ztxt}) << false;
+    QTest::newRow("iTXt in an icon file")
+        << iconFile({pngWith(
+               pngChunk("iTXt", QByteArray("Comment\0\1\0de\0\0", 14) + poisonedStream(bomb)),
+               rows)})
+        << false;
+    QTest::newRow("iCCP in an icon file")
+        << iconFile({pngWith(pngChunk("iCCP", QByteArray("Profil\0\0", 8) + poisonedStream(bomb)),
+                             rows)})
+        << false;
+    QTest::newRow("many text chunks")
+        << iconFile({pngWith(
+               pngChunk("zTXt", QByteArray("A\0\0", 3) + zlibStream(QByteArray(1 << 20, 'a')))
+                       .repeated(64) +
+                   pngChunk("zTXt", QByteArray("B\0\0", 3) + poisonedStream("b")),
+               rows)})
+        << false;
+    QTest::newRow("data after the last row")
+        << iconFile({pngWith({}, poisonedStream(pngRows(32) + bomb))}) << true;
+    PeBuilder pe;
+    pe.addIcon(numbered(1), {ztxt});
+    QTest::newRow("in a program's icon") << pe.build() << false;
+    QTest::newRow("as a picture") << ztxt << false;
+    QTest::newRow("picture, data after the last row")
+        << pngWith({}, poisonedStream(pngRows(32) + bomb)) << true;
+}
+
+namespace {
+QStringList libraryMessages;
+}
+
+void IconExtractTest::compressedExtrasAreNotInflated() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, dataAfterRows);
+    libraryMessages.clear();
+    setImageLibraryMessages([](const char* message) { libraryMessages << message; });
+    const Run run = extractAll(bytes);
+    setImageLibraryMessages(nullptr);
+    QCOMPARE(run.icons.size(), 1);
+    QCOMPARE(run.icons[0].colour.pixel(16, 16), pngColour);
+    // Noticing data past the last row is fine; inflating it is not.
+    const QStringList noticed{"libpng warning: Extra compressed data in IDAT"};
+    libraryMessages.removeDuplicates();
+    QCOMPARE(libraryMessages, dataAfterRows ? noticed : QStringList());
+}
+
+// Adam7 rows come pass by pass; the picture is the same as stored plainly.
+void IconExtractTest::interlacedPngDecodes() {
+    constexpr int side = 13; // passes of every shape, one of them empty at 1 x 1
+    QImage picture = testPicture(side, side);
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    auto rgba = [&](int x, int y) {
+        const QRgb p = picture.pixel(x, y);
+        const char bytes[4] = {char(qRed(p)), char(qGreen(p)), char(qBlue(p)), char(qAlpha(p))};
+        return QByteArray(bytes, 4);
+    };
+    static constexpr int start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+    static constexpr int step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    QByteArray adam7, plain;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (start[pass][0] >= side)
+            continue;
+        for (int y = start[pass][1]; y < side; y += step[pass][1]) {
+            adam7 += '\0';
+            for (int x = start[pass][0]; x < side; x += step[pass][0])
+                adam7 += rgba(x, y);
+        }
+    }
+    for (int y = 0; y < side; ++y) {
+        plain += '\0';
+        for (int x = 0; x < side; ++x)
+            plain += rgba(x, y);
+    }
+    const Run interlaced = extractAll(iconFile({pngWith({}, zlibStream(adam7), 1, side)}));
+    const Run stored = extractAll(iconFile({pngWith({}, zlibStream(plain), 0, side)}));
+    QCOMPARE(interlaced.icons.size(), 1);
+    QCOMPARE(stored.icons.size(), 1);
+    QCOMPARE(interlaced.icons[0].colour, stored.icons[0].colour);
+    // Rows missing from the last pass: no icon.
+    const Run cut =
+        extractAll(iconFile({pngWith({}, zlibStream(adam7.chopped(side * 4 + 1)), 1, side)}));
+    QCOMPARE(cut.icons.size(), 0);
+    const Run cutPlain =
+        extractAll(iconFile({pngWith({}, zlibStream(plain.chopped(side * 4 + 1)), 0, side)}));
+    QCOMPARE(cutPlain.icons.size(), 0);
 }
 
 QTEST_MAIN(IconExtractTest)
