@@ -2,8 +2,8 @@
 // that back with our own reader and with Qt's, and compare with what the
 // palette rule says the pixels must become. The icon as stored goes the same
 // way: rebuilt from its stored images, it must hold them byte for byte, come
-// out the same when copied in pieces, and give our reader the same icon
-// again.
+// out the same when copied in pieces, at the size told before, and give our
+// reader the same icon again.
 
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
@@ -57,10 +57,21 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
     if (!picture) {
         // Copied piece by piece as it is read, the file is the same.
         QByteArray streamed;
-        check(writeIconFile(run, originalLayout(run, 0),
-                            [&](QByteArrayView piece) { streamed.append(piece); }),
+        const OriginalLayout layout = originalLayout(run, 0);
+        check(writeIconFile(run, layout, [&](QByteArrayView piece) { streamed.append(piece); }),
               "images unreadable while copied");
         check(streamed == written, "copied file differs");
+        // What a drag weighs against its bound before anything is copied.
+        check(iconFileSize(layout) == quint64(streamed.size()), "size told before the copy");
+        // The picture a drag hands out is one of the images at its own size.
+        const QImage largest = largestPicture(run, layout);
+        if (!largest.isNull()) {
+            bool listed = false;
+            for (const PlacedImage& image : layout.images)
+                listed = listed || (largest.width() == image.source.width &&
+                                    largest.height() == image.source.height);
+            check(listed, "picture of no image's size");
+        }
     }
 
     const Extracted again = extractIconFromBytes(written, 0);
