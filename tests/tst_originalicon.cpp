@@ -1,5 +1,6 @@
 #include "engine/extractionrun.h"
 #include "engine/icondecode.h"
+#include "engine/iconpicture.h"
 #include "engine/originalicon.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
@@ -285,6 +286,36 @@ private slots:
         QVERIFY(originalIcon(run, 1).images.empty());
         ExtractionRun none{QByteArrayView("no icons")};
         QVERIFY(originalIcon(none, 0).images.empty());
+    }
+
+    // The picture a drag hands out: the largest image that decodes, the
+    // deeper of two the same size; one that doesn't decode is passed over.
+    // images: the icon's; expected: which of them gives the picture.
+    void largestPictureChoice_data() {
+        QTest::addColumn<QList<QByteArray>>("images");
+        QTest::addColumn<int>("expected");
+        QByteArray broken = png(48, 48);
+        // The image data's checksum no longer matches.
+        broken[broken.indexOf("IDAT") + 10] = char(broken[broken.indexOf("IDAT") + 10] ^ 0x55);
+        QTest::newRow("largest last") << QList{dib(16, 16, 4), dib(32, 32, 8)} << 1;
+        QTest::newRow("largest broken, next one taken")
+            << QList{dib(16, 16, 4), broken, dib(32, 32, 8)} << 2;
+        QTest::newRow("same size, the deeper one")
+            << QList{dib(32, 32, 4), dib(32, 32, 24), dib(32, 32, 8)} << 1;
+    }
+    void largestPictureChoice() {
+        QFETCH(QList<QByteArray>, images);
+        QFETCH(int, expected);
+        const QByteArray file = iconFile(images);
+        ExtractionRun run{QByteArrayView(file)};
+        const OriginalLayout layout = originalLayout(run, 0);
+        // A broken image passes the glance at its header.
+        QCOMPARE(layout.images.size(), size_t(images.size()));
+        const QImage picture = largestPicture(run, layout);
+        DecodeBudget budget(quint64(1) << 24);
+        const std::optional<DecodedPixels> decoded = decodeIconPixels(images[expected], budget);
+        QVERIFY(decoded);
+        QCOMPARE(picture, toImage(pictureOf(*decoded)));
     }
 };
 
