@@ -1,9 +1,10 @@
-// Costs that hostile or merely large inputs once drove up: reading a setting
-// from a large settings file, and filtering a folder's names through a file
+// Costs that hostile or merely large inputs once drove up: parsing a large
+// settings file and reading a setting from it, and filtering a folder's names through a file
 // type typed with very many patterns.
 
 #include "platform/desktop/filedialog.h"
 #include "platform/io/registry.h"
+#include "platform/io/registryformat.h"
 #include "settings/settingsstore.h"
 
 #include <QFile>
@@ -16,14 +17,27 @@ namespace {
 
 // A settings file of `keys` keys with a value each beside the program's own,
 // about 86 bytes a key.
+QByteArray largeSettingsFile(int keys) {
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n\"Farbe\"=\"Blau\"\n";
+    for (int i = 0; i < keys; ++i)
+        text += "\n[HKEY_CURRENT_USER\\Software\\Andere\\Schluessel" + QByteArray::number(i) +
+                "]\n\"Wert\"=\"" + QByteArray(20, 'x') + "\"\n";
+    return text;
+}
+
+// Parsing such a file, as the first read after a start does.
+void BM_ParseLargeSettingsFile(benchmark::State& state) {
+    const QByteArray text = largeSettingsFile(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(regfile::parse(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 void BM_ReadSettingFromLargeFile(benchmark::State& state) {
     QTemporaryDir folder;
     qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
-    QByteArray text = "Windows Registry Editor Version 5.00\n\n"
-                      "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n\"Farbe\"=\"Blau\"\n";
-    for (int i = 0; i < state.range(0); ++i)
-        text += "\n[HKEY_CURRENT_USER\\Software\\Andere\\Schluessel" + QByteArray::number(i) +
-                "]\n\"Wert\"=\"" + QByteArray(20, 'x') + "\"\n";
+    const QByteArray text = largeSettingsFile(int(state.range(0)));
     SettingsStore store;
     store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
     QFile file(registryLocation());
@@ -72,6 +86,7 @@ void BM_MakePatternsReady(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_ParseLargeSettingsFile)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSettingFromLargeFile)->Arg(1000)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterManyPatterns)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakePatternsReady)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -224,7 +224,9 @@ std::optional<QStringList> parseKeyPath(QStringView path) {
 }
 
 // Builds the tree of a whole file with hashed names, so that a file of many
-// keys or values in any order costs no more than sorting them once.
+// keys or values in any order costs no more than sorting them once. One
+// table holds every key's children and one every key's values: a table per
+// key would cost an allocation of its own for each of a large file's keys.
 class TreeBuilder {
 public:
     TreeBuilder() { nodes_.emplace_back(); }
@@ -232,16 +234,17 @@ public:
     size_t ensureKey(const QStringList& path) {
         size_t node = 0;
         for (const QString& name : path) {
-            const QString folded = name.toCaseFolded();
-            const auto it = nodes_[node].children.constFind(folded);
-            if (it != nodes_[node].children.constEnd()) {
+            Slot slot{node, name.toCaseFolded()};
+            const auto it = children_.constFind(slot);
+            if (it != children_.constEnd()) {
                 node = *it;
                 continue;
             }
             const size_t child = nodes_.size();
             nodes_.emplace_back();
             nodes_.back().name = name;
-            nodes_[node].children.insert(folded, child);
+            nodes_[node].children.push_back(child);
+            children_.insert(std::move(slot), child);
             node = child;
         }
         return node;
@@ -251,12 +254,16 @@ public:
     void removeKey(const QStringList& path) {
         size_t node = 0;
         for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-            const auto it = nodes_[node].children.constFind(path.at(i).toCaseFolded());
-            if (it == nodes_[node].children.constEnd())
+            const auto it = children_.constFind(Slot{node, path.at(i).toCaseFolded()});
+            if (it == children_.constEnd())
                 return;
             node = *it;
         }
-        nodes_[node].children.remove(path.last().toCaseFolded());
+        const auto it = children_.constFind(Slot{node, path.last().toCaseFolded()});
+        if (it == children_.constEnd())
+            return;
+        std::erase(nodes_[node].children, *it);
+        children_.erase(it);
     }
 
     void addComments(size_t node, const QStringList& comments) {
@@ -264,50 +271,60 @@ public:
     }
     void setValue(size_t node, Value value) {
         Node& key = nodes_[node];
-        const QString folded = value.name.toCaseFolded();
-        if (const auto it = key.valueSlots.constFind(folded); it != key.valueSlots.constEnd()) {
+        Slot slot{node, value.name.toCaseFolded()};
+        if (const auto it = values_.constFind(slot); it != values_.constEnd()) {
             // The name keeps the case it was first written in.
             key.values[*it]->type = value.type;
             key.values[*it]->data = std::move(value.data);
             key.values[*it]->comments += value.comments;
             return;
         }
-        key.valueSlots.insert(folded, key.values.size());
+        values_.insert(std::move(slot), key.values.size());
         key.values.emplace_back(std::move(value));
     }
 
     void removeValue(size_t node, const QString& name) {
-        Node& key = nodes_[node];
-        const auto it = key.valueSlots.constFind(name.toCaseFolded());
-        if (it == key.valueSlots.constEnd())
+        const auto it = values_.constFind(Slot{node, name.toCaseFolded()});
+        if (it == values_.constEnd())
             return;
-        key.values[*it].reset();
-        key.valueSlots.erase(it);
+        nodes_[node].values[*it].reset();
+        values_.erase(it);
     }
 
-    Key build() const { return build(0); }
+    // Once: the values move into the tree.
+    Key build() { return build(0); }
 
 private:
     struct Node {
         QString name;
         QStringList comments;
         std::vector<std::optional<Value>> values; // empty where one was deleted
-        QHash<QString, size_t> valueSlots;        // folded name to place in values
-        QHash<QString, size_t> children;          // folded name to node
+        std::vector<size_t> children;
+    };
+    // A key's child or value by its folded name.
+    struct Slot {
+        size_t node;
+        QString folded;
+        bool operator==(const Slot&) const = default;
+        friend size_t qHash(const Slot& slot, size_t seed) {
+            return qHashMulti(seed, slot.node, slot.folded);
+        }
     };
 
-    Key build(size_t node) const {
-        const Node& from = nodes_[node];
+    Key build(size_t node) {
+        Node& from = nodes_[node];
         Key key;
-        key.name = from.name;
-        key.comments = from.comments;
-        for (const std::optional<Value>& value : from.values) {
+        key.name = std::move(from.name);
+        key.comments = std::move(from.comments);
+        key.values.reserve(from.values.size());
+        for (std::optional<Value>& value : from.values) {
             if (value)
-                key.values.push_back(*value);
+                key.values.push_back(std::move(*value));
         }
+        const std::vector<size_t> children = std::move(from.children);
         std::vector<Key> subkeys;
-        subkeys.reserve(size_t(from.children.size()));
-        for (const size_t child : from.children)
+        subkeys.reserve(children.size());
+        for (const size_t child : children)
             subkeys.push_back(build(child));
         std::sort(subkeys.begin(), subkeys.end(),
                   [](const Key& a, const Key& b) { return lessName(a.name, b.name); });
@@ -316,6 +333,8 @@ private:
     }
 
     std::vector<Node> nodes_;
+    QHash<Slot, size_t> children_;
+    QHash<Slot, size_t> values_;
 };
 
 // --- writing -------------------------------------------------------------
@@ -506,14 +525,22 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
     const std::optional<QString> text = decode(bytes, found.encoding);
     if (!text)
         return std::nullopt;
-    QStringList lines = text->split(QLatin1Char('\n'));
-    // The header's line end stands for the file's.
-    found.crlf = lines.size() > 1 && lines.first().endsWith(QLatin1Char('\r'));
-    for (QString& line : lines) {
+    // Lines as views into the text, their CR of a CR LF end dropped.
+    std::vector<QStringView> lines;
+    for (QStringView rest(*text);;) {
+        const qsizetype end = rest.indexOf(QLatin1Char('\n'));
+        QStringView line = end < 0 ? rest : rest.first(end);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        lines.push_back(line);
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
     }
-    if (lines.isEmpty() || lines.first().trimmed() != header)
+    // The header's line end stands for the file's.
+    found.crlf = lines.size() > 1 && text->size() > lines.front().size() &&
+                 text->at(lines.front().size()) == QLatin1Char('\r');
+    if (lines.front().trimmed() != header)
         return std::nullopt;
     if (form)
         *form = found;
@@ -525,18 +552,18 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
     size_t section = noSection;
     // Comments wait for the section or value below them.
     QStringList comments;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QString line = lines.at(i).trimmed();
+    for (size_t i = 1; i < lines.size(); ++i) {
+        QStringView line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char(';'))) {
-            comments.append(line);
+            comments.append(line.toString());
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')))
                 return std::nullopt;
-            QStringView path = QStringView(line).sliced(1, line.size() - 2);
+            QStringView path = line.sliced(1, line.size() - 2);
             const bool deletion = path.startsWith(QLatin1Char('-'));
             if (deletion)
                 path = path.sliced(1);
@@ -554,11 +581,16 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
         }
         // Long hex data goes on over several lines, each but the last ending
         // in a backslash.
-        while (line.endsWith(QLatin1Char('\\'))) {
-            if (++i >= lines.size())
-                return std::nullopt;
-            line.chop(1);
-            line += lines.at(i).trimmed();
+        QString joined;
+        if (line.endsWith(QLatin1Char('\\'))) {
+            joined = line.toString();
+            while (joined.endsWith(QLatin1Char('\\'))) {
+                if (++i >= lines.size())
+                    return std::nullopt;
+                joined.chop(1);
+                joined += lines[i].trimmed();
+            }
+            line = joined;
         }
         if (section == noSection)
             return std::nullopt;
