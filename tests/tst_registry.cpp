@@ -179,6 +179,7 @@ private slots:
     void unicodeFileWithByteOrderMarkIsRead_data() {
         QTest::addColumn<QString>("encoding");
         QTest::newRow("UTF-16LE") << "UTF-16LE";
+        QTest::newRow("UTF-16BE") << "UTF-16BE";
         QTest::newRow("UTF-8") << "UTF-8";
     }
     void unicodeFileWithByteOrderMarkIsRead() {
@@ -192,6 +193,10 @@ private slots:
             bytes = "\xFF\xFE";
             for (const QChar c : text)
                 bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        } else if (encoding == "UTF-16BE") {
+            bytes = "\xFE\xFF";
+            for (const QChar c : text)
+                bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
         } else {
             bytes = "\xEF\xBB\xBF" + text.toUtf8();
         }
@@ -203,12 +208,14 @@ private slots:
         // Written back in its own encoding and line ends.
         key->setString("Tray", "Ja");
         const QByteArray written = fixtures::fileBytes(registryLocation());
-        QVERIFY(written.startsWith(bytes.left(encoding == "UTF-16LE" ? 4 : 5)));
+        QVERIFY(written.startsWith(bytes.left(encoding.startsWith("UTF-16") ? 4 : 5)));
         regfile::TextForm form;
         QVERIFY(regfile::parse(written, &form));
         QVERIFY(form.crlf);
-        QCOMPARE(form.encoding, encoding == "UTF-16LE" ? regfile::TextForm::Encoding::Utf16LE
-                                                       : regfile::TextForm::Encoding::Utf8WithMark);
+        using E = regfile::TextForm::Encoding;
+        QCOMPARE(form.encoding, encoding == "UTF-16LE"   ? E::Utf16LE
+                                : encoding == "UTF-16BE" ? E::Utf16BE
+                                                         : E::Utf8WithMark);
         QCOMPARE(key->queryValue("Tray")->data, registryStringData("Ja"));
     }
 
@@ -223,6 +230,7 @@ private slots:
             QTest::addRow("UTF-8, %s", ends) << int(E::Utf8) << crlf;
             QTest::addRow("UTF-8 with mark, %s", ends) << int(E::Utf8WithMark) << crlf;
             QTest::addRow("UTF-16LE, %s", ends) << int(E::Utf16LE) << crlf;
+            QTest::addRow("UTF-16BE, %s", ends) << int(E::Utf16BE) << crlf;
         }
     }
     void rewriteKeepsCommentsAndForm() {
@@ -255,7 +263,8 @@ private slots:
                                                 "\"Tray\"=\"Ja\"\n"
                                                 "\n; Ende\n");
         // Every line end is the file's own.
-        if (encoding != int(regfile::TextForm::Encoding::Utf16LE))
+        if (encoding != int(regfile::TextForm::Encoding::Utf16LE) &&
+            encoding != int(regfile::TextForm::Encoding::Utf16BE))
             QCOMPARE(written.count("\r\n"), crlf ? written.count('\n') : 0);
     }
 

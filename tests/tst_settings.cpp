@@ -560,10 +560,6 @@ private slots:
         QTest::newRow("missing quote")
             << fileHeader + configSection + "\"Farbe\"=\"Blau\n\"Gitter\"=\"3\"\n"
             << false;
-        QByteArray bigEndian("\xFE\xFF");
-        for (const char c : fileHeader + configSection + values)
-            bigEndian.append('\0').append(c);
-        QTest::newRow("UTF-16 big-endian") << bigEndian << false;
         QByteArray deep = fileHeader + configSection + values + "[HKEY_CURRENT_USER";
         for (int i = 0; i < 600; ++i)
             deep += "\\k";

@@ -38,6 +38,10 @@ std::optional<QString> decode(const QByteArray& bytes, TextForm::Encoding& form)
         encoding = QStringConverter::Utf16LE;
         form = TextForm::Encoding::Utf16LE;
         view = view.sliced(2);
+    } else if (view.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        form = TextForm::Encoding::Utf16BE;
+        view = view.sliced(2);
     } else if (view.startsWith("\xEF\xBB\xBF")) {
         form = TextForm::Encoding::Utf8WithMark;
         view = view.sliced(3);
@@ -628,6 +632,14 @@ QByteArray serialize(const Key& root, TextForm form) {
         for (const QChar c : std::as_const(out)) {
             bytes.append(char(c.unicode() & 0xFF));
             bytes.append(char(c.unicode() >> 8));
+        }
+        return bytes;
+    }
+    case TextForm::Encoding::Utf16BE: {
+        QByteArray bytes("\xFE\xFF", 2);
+        for (const QChar c : std::as_const(out)) {
+            bytes.append(char(c.unicode() >> 8));
+            bytes.append(char(c.unicode() & 0xFF));
         }
         return bytes;
     }

@@ -54,14 +54,14 @@ bool isValidValueName(const QString& name);
 
 // How a file is written, so that a rewrite keeps what its author chose.
 struct TextForm {
-    enum class Encoding { Utf8, Utf8WithMark, Utf16LE };
+    enum class Encoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
     Encoding encoding = Encoding::Utf8;
     bool crlf = false;
 };
 
 // The whole store: a nameless root whose subkeys are the hives by their full
 // names ("HKEY_CURRENT_USER"). Reads UTF-8 (with or without a byte-order
-// mark) and UTF-16LE with its mark; nothing when the text is not a version
+// mark) and UTF-16 of either byte order with its mark; nothing when the text is not a version
 // 5.00 file. form, when given, receives the file's encoding and line ends.
 std::optional<Key> parse(const QByteArray& bytes, TextForm* form = nullptr);
 
