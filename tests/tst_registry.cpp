@@ -237,7 +237,7 @@ private slots:
         QFETCH(int, encoding);
         QFETCH(bool, crlf);
         const regfile::TextForm form{regfile::TextForm::Encoding(encoding), crlf};
-        const QByteArray text = fileHeader + "\n; Von Hand: Farben\n"
+        const QByteArray text = fileHeader + "; Kopf\n\n; Von Hand: Farben\n"
                                              "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
                                              "; Blau gefällt mir\n"
                                              "\"Farbe\"=\"Blau\"\n"
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(int(found.encoding), encoding);
         QCOMPARE(found.crlf, crlf);
         QCOMPARE(regfile::serialize(*tree), fileHeader +
-                                                "\n; Von Hand: Farben\n"
+                                                "; Kopf\n\n; Von Hand: Farben\n"
                                                 "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
                                                 "; Blau gefällt mir\n"
                                                 "\"Farbe\"=\"Rot\"\n"

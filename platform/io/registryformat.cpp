@@ -556,14 +556,20 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
     size_t section = noSection;
     // Comments wait for the section or value below them.
     QStringList comments;
+    // Comments right under the header belong to it, not to what follows.
+    QStringList underHeader;
+    bool atHeader = true;
     for (size_t i = 1; i < lines.size(); ++i) {
         QStringView line = lines[i].trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(QLatin1Char(';'))) {
-            comments.append(line.toString());
+        if (line.isEmpty()) {
+            atHeader = false;
             continue;
         }
+        if (line.startsWith(QLatin1Char(';'))) {
+            (atHeader ? underHeader : comments).append(line.toString());
+            continue;
+        }
+        atHeader = false;
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')))
                 return std::nullopt;
@@ -609,11 +615,14 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
         }
     }
     tree.addComments(0, comments);
-    return tree.build();
+    Key root = tree.build();
+    root.headerComments = std::move(underHeader);
+    return root;
 }
 
 QByteArray serialize(const Key& root, TextForm form) {
     QString out = header + QLatin1Char('\n');
+    writeComments(out, root.headerComments);
     for (const Key& hive : root.subkeys)
         writeKey(out, hive, hive.name);
     if (!root.comments.isEmpty()) {

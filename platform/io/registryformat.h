@@ -23,6 +23,8 @@ struct Key {
     // The ";" lines above its section; for the root, those after the last
     // entry of the file.
     QStringList comments;
+    // For the root: the ";" lines right under the header line.
+    QStringList headerComments;
     std::vector<Value> values; // in the order they were first set
     std::vector<Key> subkeys;  // sorted by name without regard to case
 
