@@ -97,6 +97,25 @@ public:
         return {ExtractStatus::Found, std::move(*icon)};
     }
 
+    std::optional<Icon> iconAtSize(quint16 index, int size) {
+        const std::optional<size_t> group = usableGroup(index);
+        if (!group || size < 1 || size > 256)
+            return {};
+        // A budget of its own: the run's is sized for one decode per group.
+        if (container_->kind == IconContainer::Kind::Picture) {
+            const std::optional<SourceBytes> bytes = source_.bytes(0, source_.size());
+            DecodeBudget budget(decodeCostPerPicture);
+            if (!bytes)
+                return {};
+            return iconFromPicture(QByteArrayView(bytes->data(), qsizetype(bytes->size())),
+                                   container_->pictureFormat, budget, size);
+        }
+        const std::vector<GroupEntry> entries = groupEntries(*container_, source_, *group);
+        SourceImages images(source_, entries);
+        DecodeBudget budget(decodeCostPerGroup);
+        return iconFromImages(images, budget, nullptr, size);
+    }
+
     std::vector<StoredImagePlace> storedImagePlaces(quint16 index) {
         const std::optional<size_t> group = usableGroup(index);
         std::vector<StoredImagePlace> places;
@@ -253,6 +272,10 @@ ExtractionRun& ExtractionRun::operator=(ExtractionRun&&) noexcept = default;
 
 Extracted ExtractionRun::icon(quint16 index) {
     return file_ ? file_->icon(index) : Extracted{};
+}
+
+std::optional<Icon> ExtractionRun::iconAtSize(quint16 index, int size) {
+    return file_ ? file_->iconAtSize(index, size) : std::nullopt;
 }
 
 std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {

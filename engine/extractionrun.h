@@ -90,6 +90,11 @@ public:
     ExtractionRun& operator=(ExtractionRun&&) noexcept;
 
     Extracted icon(quint16 index);
+    // Icon index as icon() finds it, made for size x size pixels by the same
+    // image choice: for a denser screen. nullopt where icon() finds none, or
+    // for a size outside 1 to 256.
+    // Costs a decode under a budget of its own, never the run's.
+    std::optional<Icon> iconAtSize(quint16 index, int size);
 
     // The stored images of icon index (the index icon() takes), in directory
     // order; an image that can't be found or read now is left out. Empty for

@@ -26,9 +26,9 @@ struct DecodedImage {
 // decodeIconPixels as QImages.
 std::optional<DecodedImage> decodeIconImage(std::span<const char> data, DecodeBudget& budget);
 
-// Whether image a is preferred to image b by the image choice rule; equal
-// images are left in directory order.
-bool preferredImage(const IconSource& a, const IconSource& b);
+// Whether image a is preferred to image b by the image choice rule for an
+// icon of size x size pixels; equal images are left in directory order.
+bool preferredImage(const IconSource& a, const IconSource& b, int size = standardIconSize);
 
 // The stored images of one icon, in directory order, read when needed:
 // choosing among them takes the first bytes of each, decoding the chosen one
@@ -43,19 +43,23 @@ public:
     virtual std::optional<SourceBytes> read(size_t image, quint64 length) = 0;
 };
 
-// The icon made from the best decodable image among one icon's stored images;
-// nullopt when none decodes. chosen, when given, receives the image's number.
+// The icon made from the best decodable image among one icon's stored images,
+// at size x size pixels; nullopt when none decodes. chosen, when given,
+// receives the image's number.
 std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget,
-                                   size_t* chosen = nullptr);
+                                   size_t* chosen = nullptr, int size = standardIconSize);
 std::optional<Icon> iconFromImages(const std::vector<std::span<const char>>& images,
                                    DecodeBudget& budget);
 
-// A decoded image brought to the standard size.
+// A decoded image brought to the standard size, or to size x size pixels.
 Icon toStandardSize(const DecodedImage& image);
+Icon toSize(const DecodedImage& image, int size);
 
 // A BMP, GIF, JPEG or PNG picture as one icon: scaled to fit the standard
-// size with its aspect kept, centred; the area around it and its fully
-// transparent pixels are masked. format is Qt's name for the file's format.
-std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget);
+// size (or size x size) with its aspect kept, centred; the area around it and
+// its fully transparent pixels are masked. format is Qt's name for the file's
+// format.
+std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget,
+                                    int size = standardIconSize);
 
 } // namespace zendrilo

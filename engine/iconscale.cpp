@@ -84,7 +84,10 @@ void reconcile(QImage& colour, QImage& mask) {
 }
 
 Icon toStandardSize(const DecodedImage& image) {
-    constexpr int s = standardIconSize;
+    return toSize(image, standardIconSize);
+}
+
+Icon toSize(const DecodedImage& image, int s) {
     Icon icon;
     icon.source = image.source;
     if (image.colour.isNull()) {
@@ -114,7 +117,8 @@ Icon toStandardSize(const DecodedImage& image) {
     return icon;
 }
 
-std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget) {
+std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget,
+                                    int s) {
     QImage picture;
     int bits = 0;
     bool alpha = false;
@@ -147,7 +151,6 @@ std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, Dec
             bits = alpha ? 32 : 24;
     }
 
-    constexpr int s = standardIconSize;
     Icon icon;
     icon.source.width = picture.width();
     icon.source.height = picture.height();

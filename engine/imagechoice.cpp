@@ -39,18 +39,18 @@ std::optional<DecodedImage> decodeIconImage(std::span<const char> data, DecodeBu
 }
 
 // The image choice rule, as the shell picks an image for its standard size of
-// 32 x 32 on a 32-bit display. Among one icon's images whose data decode, with
-// width, height and depth taken from each image's own data (a DIB's header:
+// 32 x 32 on a 32-bit display (or for the size asked, on a denser screen). Among one icon's images
+// whose data decode, with width, height and depth taken from each image's own data (a DIB's header:
 // width, height / 2, bit count; a PNG's IHDR, depth 32), never from the
 // directory entry, which is often wrong:
-//   1. the smallest |w - 32| + |h - 32|;
+//   1. the smallest |w - size| + |h - size|;
 //   2. on a tie, the larger image (w x h), because scaling down looks better
 //      than scaling up;
 //   3. then the deepest;
 //   4. then the first in directory order (the caller's stable sort).
-bool preferredImage(const IconSource& a, const IconSource& b) {
-    auto distance = [](const IconSource& s) {
-        return std::abs(s.width - standardIconSize) + std::abs(s.height - standardIconSize);
+bool preferredImage(const IconSource& a, const IconSource& b, int size) {
+    auto distance = [size](const IconSource& s) {
+        return std::abs(s.width - size) + std::abs(s.height - size);
     };
     if (distance(a) != distance(b))
         return distance(a) < distance(b);
@@ -59,7 +59,8 @@ bool preferredImage(const IconSource& a, const IconSource& b) {
     return a.bits > b.bits;
 }
 
-std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, size_t* chosen) {
+std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, size_t* chosen,
+                                   int size) {
     struct Candidate {
         size_t image;
         IconSource source;
@@ -78,9 +79,10 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
         if (const std::optional<IconSource> source = probeIconImage(*head, size))
             candidates.push_back({i, *source, iconImageBytesNeeded(*head, size)});
     }
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return preferredImage(a.source, b.source); });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [size](const Candidate& a, const Candidate& b) {
+                         return preferredImage(a.source, b.source, size);
+                     });
     // An image whose header looks right may still fail to decode (or be cut
     // short since); the next best one then stands in.
     for (const Candidate& candidate : candidates) {
@@ -90,7 +92,7 @@ std::optional<Icon> iconFromImages(IconImages& images, DecodeBudget& budget, siz
         if (const std::optional<DecodedImage> image = decodeIconImage(*data, budget)) {
             if (chosen)
                 *chosen = candidate.image;
-            return toStandardSize(*image);
+            return toSize(*image, size);
         }
     }
     return {};
