@@ -1,6 +1,7 @@
 #include "controls/cellgrid.h"
 
 #include "controls/accessible.h"
+#include "platform/desktop/fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -153,7 +154,7 @@ QRect CellGrid::changedPart(const QRect& cell, const QString& before, const QStr
     // cell drawer of the owner's may draw anything from the text.
     if (OnDrawCell || !isPlain(before) || !isPlain(after))
         return cell;
-    const PlainGlyphs& glyphs = plainGlyphs(font());
+    const PlainGlyphs& glyphs = plainGlyphs(drawingFont());
     if (!glyphs.usable)
         return cell;
     qsizetype same = 0;
@@ -365,6 +366,10 @@ const CellGrid::PlainGlyphs& CellGrid::plainGlyphs(const QFont& font) {
     return glyphs;
 }
 
+QFont CellGrid::drawingFont() const {
+    return fontForScale(font(), viewport()->devicePixelRatioF());
+}
+
 bool CellGrid::isPlain(const QString& text) {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return plainCharacters.contains(c); });
@@ -402,7 +407,7 @@ void CellGrid::paintEvent(QPaintEvent* event) {
     const QColor highlight = colours.color(QPalette::Active, QPalette::Highlight);
     const QColor highlightedText = colours.color(QPalette::Active, QPalette::HighlightedText);
     const bool focused = hasFocus();
-    painter.setFont(font());
+    painter.setFont(drawingFont());
 
     const int firstColumn = leftColumn() + std::max(0, dirty.left()) / pitchX();
     const int lastColumn = std::min(columns_ - 1, leftColumn() + dirty.right() / pitchX());

@@ -145,6 +145,8 @@ private:
     // them; that is checked once per font on every pair of the characters
     // (no kerning, no ligature), and a font that differs keeps the layout.
     struct PlainGlyphs;
+    // The grid's font as this screen can draw it; the glyphs follow it.
+    QFont drawingFont() const;
     const PlainGlyphs& plainGlyphs(const QFont& font);
     // The text as a glyph run from the top left of its line, if it is made
     // of those characters alone and the font allows it.

@@ -88,6 +88,35 @@ private:
     QMargins planned_;
 };
 
+// Keeps the window font drawable on the window's screen: the window takes
+// the font for its scale when made, and again whenever it moves to another
+// screen. Children that set no font of their own inherit it.
+class FontFollowsScale : public QObject {
+public:
+    FontFollowsScale(QWidget* window, const QFont& font) : QObject(window), font_(font) {
+        follow(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
+            follow(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void follow(QWidget* window) {
+        const qreal scale = window->devicePixelRatioF();
+        if (scale != scale_) {
+            scale_ = scale;
+            window->setFont(fontForScale(font_, scale));
+        }
+    }
+
+    QFont font_;
+    qreal scale_ = 0;
+};
+
 } // namespace
 
 void applyWindowLook(QWidget* window, const QString& caption, QSize clientSize,
@@ -107,7 +136,8 @@ void applyWindowLook(QWidget* window, const QString& caption, QSize clientSize,
     palette.setColor(QPalette::Window, Qt::white);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
-    window->setFont(classicFont(QStringLiteral("MS Sans Serif")));
+    window->installEventFilter(
+        new FontFollowsScale(window, classicFont(QStringLiteral("MS Sans Serif"))));
 
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         // The client area is the central widget; the menu bar sits above it.

@@ -12,4 +12,12 @@ void registerWindowFonts();
 // character height of 11 pixels whatever this screen's resolution.
 QFont classicFont(const QString& family);
 
+// The font to draw a text in font with on a screen of scale device pixels
+// per pixel. At 1, font itself. Above 1, a font that has outlines draws from
+// them; a font of bitmap strikes alone would draw its 100 % strike with
+// doubled spacing, so a scalable look-alike of the same pixel size stands in,
+// stretched to the strike's text widths so that every layout stays as it is.
+// The look-alike is chosen once per font and scale.
+QFont fontForScale(const QFont& font, qreal scale);
+
 } // namespace zendrilo
