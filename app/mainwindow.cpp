@@ -399,11 +399,13 @@ void TForm1::extractFiles(const QList<QByteArray>& nativePaths) {
 void TForm1::extractFile(const QString& name, const QByteArray& nativePath) {
     // The whole path goes to the shell, never cut to fit anything.
     zendrilo::ExtractionRun run = zendrilo::ExtractionRun::fromNativePath(nativePath);
-    zendrilo::forEachIcon(run, [this, &name, &nativePath](quint16 index, zendrilo::Icon icon) {
-        zendrilo::placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(name, index),
-                            std::move(icon), {nativePath, index});
-        return true;
-    });
+    zendrilo::forEachIcon(
+        run, [this, &run, &name, &nativePath](quint16 index, zendrilo::Icon icon) {
+            zendrilo::placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(name, index),
+                                std::move(icon), {nativePath, index},
+                                zendrilo::denseIcon(*StringGrid1, run, index));
+            return true;
+        });
 }
 
 QList<QByteArray> TForm1::filesToTake(const QDropEvent& event) const {

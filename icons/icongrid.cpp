@@ -1,10 +1,12 @@
 #include "icons/icongrid.h"
 
+#include "engine/icondecode.h"
 #include "icons/iconobject.h"
 #include "platform/desktop/fonts.h"
 
 #include <QFont>
 #include <QPainter>
+#include <cmath>
 
 namespace zendrilo {
 
@@ -33,7 +35,7 @@ CellGrid* createStringGrid1(QWidget* parent) {
 }
 
 void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, Icon icon,
-               IconObject::Origin origin) {
+               IconObject::Origin origin, std::unique_ptr<Icon> dense) {
     const int columns = grid.columnCount();
     const int column = placed % columns;
     const int row = placed / columns;
@@ -42,14 +44,31 @@ void placeIcon(CellGrid& grid, qint32& placed, const QString& caption, Icon icon
         grid.setRowCount(grid.rowCount() + 1);
     grid.setCurrentCell(column, row);
     grid.setText(column, row, caption);
-    grid.setObject(column, row, std::make_unique<IconObject>(std::move(icon), std::move(origin)));
+    grid.setObject(
+        column, row,
+        std::make_unique<IconObject>(std::move(icon), std::move(origin), std::move(dense)));
     ++placed;
+}
+
+std::unique_ptr<Icon> denseIcon(const CellGrid& grid, ExtractionRun& run, quint16 index) {
+    const qreal scale = grid.viewport()->devicePixelRatioF();
+    if (scale <= 1)
+        return nullptr;
+    const int size = int(std::lround(standardIconSize * scale));
+    std::optional<Icon> icon = run.iconAtSize(index, size);
+    return icon ? std::make_unique<Icon>(std::move(*icon)) : nullptr;
 }
 
 void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row, const QRect& rect,
                          CellGrid::CellState) {
-    if (const IconObject* object = grid.object<IconObject>(column, row))
-        drawIcon(painter, rect.topLeft() + QPoint(56, 24), object->icon());
+    const IconObject* object = grid.object<IconObject>(column, row);
+    if (!object)
+        return;
+    const Icon* dense = object->denseIcon();
+    const bool denser = dense && painter.device()->devicePixelRatioF() > 1;
+    // A dense icon made for another scale is still nearer than the standard.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, denser);
+    drawIcon(painter, rect.topLeft() + QPoint(56, 24), denser ? *dense : object->icon());
 }
 
 void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon) {
@@ -67,8 +86,10 @@ void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon) {
     // where XOR is 1.
     QImage opaque(width, height, QImage::Format_ARGB32);
     opaque.fill(Qt::transparent);
+    opaque.setDevicePixelRatio(mask.devicePixelRatio());
     QImage inverting(width, height, QImage::Format_ARGB32);
     inverting.fill(Qt::transparent);
+    inverting.setDevicePixelRatio(mask.devicePixelRatio());
     bool inverts = false;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

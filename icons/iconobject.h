@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zendrilo {
@@ -22,8 +23,12 @@ public:
 
     explicit IconObject(Icon icon) : icon_(std::move(icon)) {}
     IconObject(Icon icon, Origin origin) : icon_(std::move(icon)), origin_(std::move(origin)) {}
+    // dense: the same icon made for a denser screen, drawn in icon's place.
+    IconObject(Icon icon, Origin origin, std::unique_ptr<Icon> dense);
 
     const Icon& icon() const { return icon_; }
+    // Null unless one was made: at 100 % none is.
+    const Icon* denseIcon() const { return dense_.get(); }
     const Origin& origin() const { return origin_; }
 
     // The 16-colour .ico file image, built on first use and kept.
@@ -39,6 +44,7 @@ public:
 private:
     Icon icon_;
     Origin origin_;
+    std::unique_ptr<Icon> dense_;
     std::optional<QByteArray> fileImage_;
 };
 
