@@ -5,17 +5,18 @@
 #include "icons/icongrid.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
 
 namespace {
 
-zendrilo::Icon sampleIcon() {
+zendrilo::Icon sampleIcon(int side = 32) {
     zendrilo::Icon icon;
-    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
+    icon.colour = QImage(side, side, QImage::Format_ARGB32);
     icon.colour.fill(0xff336699u);
-    icon.mask = QImage(32, 32, QImage::Format_Mono);
+    icon.mask = QImage(side, side, QImage::Format_Mono);
     icon.mask.fill(0);
     return icon;
 }
@@ -74,9 +75,13 @@ BENCHMARK(repaint)->Arg(1000)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 // Heap held per placed icon, each with pictures of its own as extraction
 // makes them: both images, the icon object, the caption and the cell.
+// dense: the side of the icon each cell keeps beside it for a denser screen,
+// 0 for none (100 %).
 void memoryPerIcon(benchmark::State& state) {
     const int count = int(state.range(0));
+    const int dense = int(state.range(1));
     const zendrilo::Icon model = sampleIcon();
+    const zendrilo::Icon denseModel = sampleIcon(std::max(dense, 1));
     double perIcon = 0;
     for (auto _ : state) {
         auto window = std::make_unique<Window>();
@@ -87,7 +92,13 @@ void memoryPerIcon(benchmark::State& state) {
             zendrilo::Icon icon;
             icon.colour = model.colour.copy();
             icon.mask = model.mask.copy();
-            placeIcon(*window->grid, placed, caption(i), std::move(icon));
+            std::unique_ptr<zendrilo::Icon> denseIcon;
+            if (dense > 0) {
+                denseIcon = std::make_unique<zendrilo::Icon>();
+                denseIcon->colour = denseModel.colour.copy();
+                denseIcon->mask = denseModel.mask.copy();
+            }
+            placeIcon(*window->grid, placed, caption(i), std::move(icon), {}, std::move(denseIcon));
         }
         QCoreApplication::processEvents();
         perIcon = double(mallinfo2().uordblks - before) / count;
@@ -95,7 +106,13 @@ void memoryPerIcon(benchmark::State& state) {
     }
     state.counters["bytes_per_icon"] = perIcon;
 }
-BENCHMARK(memoryPerIcon)->Arg(4096)->Arg(65536)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(memoryPerIcon)
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({4096, 64})
+    ->Args({65536, 64})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
