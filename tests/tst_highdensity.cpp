@@ -213,20 +213,24 @@ private slots:
     // An icon with a 64-pixel image: at 200 % the cell shows that image pixel
     // for pixel, in the 32-pixel place; at 100 % the 32-pixel image as ever.
     void denseIconShowsItsOwnImage_data() {
-        QTest::addColumn<QList<int>>("sides");
-        QTest::newRow("32 and 64") << QList<int>{32, 64};
-        QTest::newRow("64 before 32") << QList<int>{64, 32};
-        QTest::newRow("16 to 256") << QList<int>{16, 32, 48, 64, 128, 256};
+        QTest::addColumn<QByteArray>("file");
+        const auto images = [](const QList<int>& sides) {
+            QList<QByteArray> stored;
+            for (int side : sides)
+                stored.append(fixtures::dib(
+                    side == 64 ? checkerboard(64) : flat(side, qRgb(0, 160, 0)), QImage(), 32));
+            return fixtures::iconFile(stored);
+        };
+        QTest::newRow("32 and 64") << images({32, 64});
+        QTest::newRow("64 before 32") << images({64, 32});
+        QTest::newRow("16 to 256") << images({16, 32, 48, 64, 128, 256});
+        QTest::newRow("picture") << fixtures::picture(checkerboard(64), "png");
     }
     void denseIconShowsItsOwnImage() {
-        QFETCH(QList<int>, sides);
-        QList<QByteArray> images;
-        for (int side : sides)
-            images.append(fixtures::dib(side == 64 ? checkerboard(64) : flat(side, qRgb(0, 160, 0)),
-                                        QImage(), 32));
+        QFETCH(QByteArray, file);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("dense.ico"));
-        QVERIFY(fixtures::writeFileBytes(path, fixtures::iconFile(images)));
+        QVERIFY(fixtures::writeFileBytes(path, file));
 
         TForm1* main = windows->Form1;
         main->extractFiles({QFile::encodeName(path)});
