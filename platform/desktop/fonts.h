@@ -16,7 +16,7 @@ QFont classicFont(const QString& family);
 // per pixel. At 1, font itself. Above 1, a font that has outlines draws from
 // them; a font of bitmap strikes alone would draw its 100 % strike with
 // doubled spacing, so a scalable look-alike of the same pixel size stands in,
-// stretched to the strike's text widths so that every layout stays as it is.
+// stretched to the strike's text widths so that texts keep their room.
 // The look-alike is chosen once per font and scale.
 QFont fontForScale(const QFont& font, qreal scale);
 
