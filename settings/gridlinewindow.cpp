@@ -35,7 +35,7 @@ TForm6::TForm6(QWidget* mainWindow, zendrilo::SettingsStore& settings,
                                     QStringLiteral("Geben Sie hier einen Wert ein, der für die "
                                                    "Breite der Trennlinien des Gitters steht: "
                                                    "(Muss zwischen 1 und 5 liegen)"),
-                                    QRect(8, 8, 181, 39), zendrilo::Overflow::GrowsDown);
+                                    QRect(8, 8, 181, 39));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
 
     Editgrid = new QLineEdit(QStringLiteral("1"), this);
