@@ -131,7 +131,8 @@ TForm1::TForm1(zendrilo::SettingsStore& settings, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(clockInterval);
+    sinceStart_.start();
     // Started and stopped as the window shows and hides.
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
 
@@ -362,15 +363,25 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::Timer1Timer() {
+    clockTicked_ = true;
+    // After a first tick shortened to the rest of the first second.
+    if (Timer1->interval() != clockInterval)
+        Timer1->setInterval(clockInterval);
     Labelzeit->setText(zendrilo::clockText(QLocale::system(), QTime::currentTime()));
     Labelzeit->adjustSize();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-    // The clock is set the moment the window is seen, then ticks; hidden or
-    // minimised, it doesn't wake the program.
-    guarded([this] { Timer1Timer(); });
-    Timer1->start();
+    // Hidden or minimised, the clock doesn't wake the program. Shown, it is
+    // where a clock running since start would be: "00:00:00 Uhr" until one
+    // second after start, then the time, set at once on showing.
+    const qint64 untilFirstTick = clockInterval - sinceStart_.elapsed();
+    if (!clockTicked_ && untilFirstTick > 0) {
+        Timer1->start(int(untilFirstTick));
+    } else {
+        guarded([this] { Timer1Timer(); });
+        Timer1->start(clockInterval);
+    }
     QMainWindow::showEvent(event);
 }
 

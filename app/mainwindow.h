@@ -3,6 +3,7 @@
 #include "platform/desktop/filedialog.h"
 #include "resources/help.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -155,6 +156,10 @@ private:
     void startIconDrag(int column, int row);
     void copyIcon();
 
+    static constexpr int clockInterval = 1000;
+    // The clock's first tick is due one second after this.
+    QElapsedTimer sinceStart_;
+    bool clockTicked_ = false;
     // Icons placed in StringGrid1 since start. Never reset: every extraction
     // appends after what is shown.
     qint32 placedIcons = 0;

@@ -1,6 +1,11 @@
 #include "app/clock.h"
+#include "app/mainwindow.h"
+#include "settings/settingsstore.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace zendrilo;
 
@@ -30,6 +35,83 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(QString, text);
         QCOMPARE(clockText(QLocale(locale), time), text);
+    }
+
+    // The main window's clock shows "00:00:00 Uhr" until one second after
+    // start, then the time. Hidden, it doesn't tick; shown again, it is
+    // where a clock running all along would be.
+    // hideAt/showAt: ms after start, -1 for never hidden (a tray start
+    // hides the window as soon as the loop runs).
+    void windowClock_data() {
+        QTest::addColumn<int>("hideAt");
+        QTest::addColumn<int>("showAt");
+        QTest::newRow("shown from start") << -1 << -1;
+        QTest::newRow("hidden at start, shown in the first second") << 0 << 300;
+        QTest::newRow("hidden at start, shown after the first second") << 0 << 1300;
+        QTest::newRow("hidden after the first tick, shown again") << 1300 << 1600;
+    }
+    void windowClock() {
+        QFETCH(int, hideAt);
+        QFETCH(int, showAt);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        zendrilo::SettingsStore settings;
+        TForm1 window(settings);
+        qint64 firstTickAt = -1;
+        connect(window.Timer1, &QTimer::timeout, &window, [&] {
+            if (firstTickAt < 0)
+                firstTickAt = sinceStart.elapsed();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.Labelzeit->text(), zeros);
+        if (hideAt >= 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(sinceStart.elapsed() >= hideAt, 5000);
+            const bool ticked = firstTickAt >= 0;
+            window.hide();
+            QVERIFY(!window.Timer1->isActive());
+            // Nothing ticks while hidden.
+            const QString hidden = window.Labelzeit->text();
+            QTRY_VERIFY_WITH_TIMEOUT(sinceStart.elapsed() >= showAt, 5000);
+            QCOMPARE(window.Labelzeit->text(), hidden);
+            QCOMPARE(firstTickAt >= 0, ticked);
+            if (ticked)
+                window.Labelzeit->setText(QStringLiteral("stale"));
+            const QTime before = QTime::currentTime();
+            window.show();
+            QVERIFY(window.Timer1->isActive());
+            if (showAt < 1000)
+                QCOMPARE(window.Labelzeit->text(), zeros);
+            else
+                QVERIFY2(clockTextsSince(before).contains(window.Labelzeit->text()),
+                         qPrintable(window.Labelzeit->text()));
+        }
+        const QString shown = window.Labelzeit->text();
+        // The first tick comes at one second (a coarse timer may be up to
+        // 5 % early), and after it the clock ticks every second.
+        QTRY_VERIFY_WITH_TIMEOUT(window.Labelzeit->text() != shown, 3000);
+        const QTime changed = QTime::currentTime();
+        if (showAt < 1000)
+            QVERIFY2(firstTickAt >= 940, qPrintable(QString::number(firstTickAt)));
+        QVERIFY2(clockTextsSince(changed.addSecs(-1)).contains(window.Labelzeit->text()),
+                 qPrintable(window.Labelzeit->text()));
+        const QString ticked = window.Labelzeit->text();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Labelzeit->text() != ticked, 3000);
+    }
+
+private:
+    const QString zeros = QStringLiteral("00:00:00 Uhr");
+
+    // The clock's texts for every second from then until now.
+    static QStringList clockTextsSince(QTime then) {
+        QStringList texts;
+        const QTime now = QTime::currentTime();
+        for (QTime t = QTime(then.hour(), then.minute(), then.second());; t = t.addSecs(1)) {
+            texts << clockText(QLocale::system(), t);
+            if (t.secsTo(now) < 1)
+                break;
+        }
+        return texts;
     }
 };
 

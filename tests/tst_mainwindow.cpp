@@ -1,4 +1,3 @@
-#include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/cellgrid.h"
@@ -42,12 +41,8 @@ private slots:
         setErrorBoxDouble([this](const QString& text) { errors.append(text); });
         installDialogRunner();
         setShellOpenDouble([this](const ShellCall& call) { shellCalls.append(call); });
-        const QTime before = QTime::currentTime();
         windowSet = std::make_unique<WindowSet>();
         main = windowSet->Form1;
-        // Before the clock's first tick: what showing alone wrote.
-        clockAtShowing = main->Labelzeit->text();
-        showingTimes = clockTextsSince(before);
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
     void cleanupTestCase() { windowSet.reset(); }
@@ -416,21 +411,6 @@ private slots:
 
     void footerTexts() {
         QCOMPARE(main->Label1->text(), QStringLiteral("Drücken Sie F1, um die Hilfe aufzurufen."));
-        QVERIFY2(showingTimes.contains(clockAtShowing), qPrintable(clockAtShowing));
-    }
-
-    // The clock ticks only while the window is shown, and showing sets the
-    // time at once, so it never shows a stale one.
-    void clockRunsOnlyWhileShown() {
-        QVERIFY(main->Timer1->isActive());
-        main->hide();
-        QVERIFY(!main->Timer1->isActive());
-        main->Labelzeit->setText(QStringLiteral("stale"));
-        const QTime before = QTime::currentTime();
-        main->show();
-        QVERIFY2(clockTextsSince(before).contains(main->Labelzeit->text()),
-                 qPrintable(main->Labelzeit->text()));
-        QVERIFY(main->Timer1->isActive());
     }
 
     // The close box does nothing while a secondary window is open; Quit()
@@ -472,21 +452,6 @@ private slots:
     }
 
 private:
-    QString clockAtShowing;
-    QStringList showingTimes;
-
-    // The clock's texts for every second from then until now.
-    static QStringList clockTextsSince(QTime then) {
-        QStringList texts;
-        const QTime now = QTime::currentTime();
-        for (QTime t = QTime(then.hour(), then.minute(), then.second());; t = t.addSecs(1)) {
-            texts << clockText(QLocale::system(), t);
-            if (t.secsTo(now) < 1)
-                break;
-        }
-        return texts;
-    }
-
     void run(const QString& entry) {
         const QString name = entry.section(QLatin1Char(':'), 1);
         if (entry.startsWith(QLatin1String("menu:"))) {
