@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 #include <optional>
 
 namespace zendrilo {
@@ -65,6 +66,10 @@ CommandLine::CommandLine(int argc, char** argv) : qtArgc(argc) {
                 afterOptions_.append(QByteArray(argv[file]));
             break;
         }
+        if (qstrcmp(argv[i], "--help") == 0)
+            request = Request::Usage;
+        else if (qstrcmp(argv[i], "--version") == 0 && request == Request::Run)
+            request = Request::Version;
     }
     qtArgv.assign(argv, argv + qtArgc);
     qtArgv.push_back(nullptr);
@@ -83,6 +88,34 @@ QList<QByteArray> CommandLine::files() const {
     }
     files.removeAll(QByteArray());
     return files;
+}
+
+QString usageText(const QString& programName) {
+    return QStringLiteral(
+               "Usage: %1 [QT-OPTION]... [FILE]... [-- FILE...]\n"
+               "       %1 --help | --version\n"
+               "\n"
+               "Opens the main window and takes the icons of each FILE into the grid, in\n"
+               "order, as if it had been chosen in \"Extrahieren\". A FILE may be a program,\n"
+               "library or driver (PE32, PE32+, NE, also an icon library), an icon, cursor\n"
+               "or animated cursor file, or a BMP, GIF, JPEG or PNG picture. Every argument\n"
+               "after \"--\" is a file name, also when it starts with a dash.\n"
+               "\n"
+               "  --help     print this text and exit\n"
+               "  --version  print the version and exit\n"
+               "\n"
+               "Qt's common options, before \"--\", among them:\n"
+               "  -platform NAME[:OPTIONS]   the window system plugin: xcb, wayland, ...\n"
+               "  -display DISPLAY           the X display to open the windows on\n"
+               "  -qwindowgeometry GEOMETRY  the main window's place, as +X+Y\n"
+               "  -platformtheme NAME        the platform theme plugin\n"
+               "  -plugin PLUGIN             load an input plugin, such as evdevmouse\n"
+               "  -session ID                restore the session ID\n")
+        .arg(programName);
+}
+
+QString versionText() {
+    return QString::fromLatin1("Zendrilo " ZENDRILO_VERSION "\n");
 }
 
 std::unique_ptr<WindowSet> startProgram(QApplication& app, const QList<QByteArray>& files) {
@@ -112,6 +145,21 @@ int runProgram(int argc, char** argv) {
     // Files named on the command line are extracted at start; Qt reads its
     // own options first.
     CommandLine commandLine(argc, argv);
+    if (commandLine.request != CommandLine::Request::Run) {
+        // Before the application object: no display is needed to answer.
+        QString program = QFileInfo(QFile::decodeName(argc > 0 ? argv[0] : "")).fileName();
+        if (program.isEmpty())
+            program = QStringLiteral("Zendrilo");
+        const QByteArray text =
+            (commandLine.request == CommandLine::Request::Usage ? usageText(program)
+                                                                : versionText())
+                .toLocal8Bit();
+        // A failed write (a full disk, a closed pipe) is not success.
+        const bool written = std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout) ==
+                                 std::size_t(text.size()) &&
+                             std::fflush(stdout) == 0;
+        return written ? 0 : 1;
+    }
     std::optional<SocketRepaints> socketRepaints(std::in_place);
     Application app(commandLine.qtArgc, commandLine.qtArgv.data());
     socketRepaints.reset();

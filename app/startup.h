@@ -36,6 +36,11 @@ public:
     // made absolute; read once QApplication has taken its options.
     QList<QByteArray> files() const;
 
+    // What the start asks for: "--help" or "--version" before "--" only
+    // print and end, and need no display; "--help" wins over "--version".
+    enum class Request { Run, Usage, Version };
+    Request request = Request::Run;
+
 private:
     QList<QByteArray> afterOptions_;
 };
@@ -58,6 +63,11 @@ public:
 private:
     bool chosen_;
 };
+
+// What "--help" prints, for the program started as programName.
+QString usageText(const QString& programName);
+// What "--version" prints.
+QString versionText();
 
 // Start-up before the message loop: the application set up, the windows
 // made, then the files extracted in order. The caller owns the windows.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -86,6 +87,94 @@ private slots:
             qputenv(name, saved);
         else
             qunsetenv(name);
+    }
+
+    // Only "--help" and "--version" before "--" are requests; after it
+    // they are file names, and every other start runs the program.
+    void startRequest_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QStringList>("files");
+        using R = CommandLine::Request;
+        QTest::newRow("nothing") << QStringList{} << int(R::Run) << QStringList{};
+        QTest::newRow("help") << QStringList{"--help"} << int(R::Usage) << QStringList{};
+        QTest::newRow("version") << QStringList{"--version"} << int(R::Version) << QStringList{};
+        QTest::newRow("help wins over version")
+            << QStringList{"--version", "--help"} << int(R::Usage) << QStringList{};
+        QTest::newRow("help after a file")
+            << QStringList{"a.exe", "--help"} << int(R::Usage) << QStringList{};
+        QTest::newRow("help after --: a file") << QStringList{"--", "--help", "--version"}
+                                               << int(R::Run) << QStringList{"--help", "--version"};
+        QTest::newRow("short -h: a file") << QStringList{"-h"} << int(R::Run) << QStringList{"-h"};
+        QTest::newRow("misspelt: a file")
+            << QStringList{"--helpme"} << int(R::Run) << QStringList{"--helpme"};
+    }
+    void startRequest() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, request);
+        QFETCH(QStringList, files);
+        QList<QByteArray> words{"Zendrilo"};
+        for (const QString& argument : arguments)
+            words.append(argument.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
+        const CommandLine commandLine(int(argv.size()), argv.data());
+        QCOMPARE(int(commandLine.request), request);
+        if (request != int(CommandLine::Request::Run))
+            return;
+        QList<QByteArray> expected;
+        for (const QString& file : files)
+            expected.append(QFile::encodeName(QDir::currentPath() + QLatin1Char('/') + file));
+        QCOMPARE(commandLine.files(), expected);
+    }
+
+    // The program itself answers on standard output and ends, on a system
+    // without any display: were it to open a window, Qt would fail there.
+    void helpAndVersionOutput_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("toFullDisk");
+        QTest::addColumn<int>("exitCode");
+        const QString usage = usageText(QStringLiteral("Zendrilo"));
+        QTest::newRow("help") << QStringList{"--help"} << usage << false << 0;
+        QTest::newRow("version") << QStringList{"--version"} << QStringLiteral("Zendrilo 2.0\n")
+                                 << false << 0;
+        QTest::newRow("with Qt's options and files")
+            << QStringList{"-platform", "xcb", "a.exe", "--help"} << usage << false << 0;
+        QTest::newRow("output can't be written")
+            << QStringList{"--version"} << QString() << true << 1;
+    }
+    void helpAndVersionOutput() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(bool, toFullDisk);
+        QFETCH(int, exitCode);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(environment);
+        if (toFullDisk)
+            program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(ZENDRILO_BINARY_DIR "/app/Zendrilo"), arguments);
+        QVERIFY2(program.waitForFinished(60000), "still running");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), output);
+        QCOMPARE(program.exitCode(), exitCode);
+    }
+
+    // What a user looks for in the usage: the files, "--" and Qt's options.
+    void usageNamesFilesAndOptions() {
+        const QString usage = usageText(QStringLiteral("zendrilo"));
+        QVERIFY(usage.startsWith(QLatin1String("Usage: zendrilo ")));
+        for (const char* part : {"[FILE]...", "[-- FILE...]", "\"--\"", "--help", "--version",
+                                 "-platform", "-display"})
+            QVERIFY2(usage.contains(QLatin1String(part)), part);
+        for (const QString& line : usage.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 79, qPrintable(line));
     }
 
     void windowsCreatedInOrder() {
