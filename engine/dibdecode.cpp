@@ -185,14 +185,15 @@ std::optional<DecodedPixels> colourImage(const DibRows& rows, const PixelFormat&
     }
     // An alpha channel that is zero throughout is unused (an old-style
     // 32-bit image): the pixels are opaque and the AND mask alone decides.
-    // A used alpha channel masks every pixel it makes fully transparent, which
-    // also covers an AND mask left all zero beside it.
+    // A used alpha channel alone decides what is drawn; the mask is made
+    // transparent wherever the alpha is, which also covers an AND mask left
+    // all zero beside it.
     image.alpha = anyAlpha;
     if (!anyAlpha)
         for (std::uint32_t& pixel : image.colour.argb)
             pixel |= 0xFF000000;
     for (int y = 0; y < layout.height; ++y)
-        reconcileRow(image.colour.row(y), image.mask.row(y), layout.width);
+        reconcileRow(image.colour.row(y), image.mask.row(y), layout.width, anyAlpha);
     return image;
 }
 

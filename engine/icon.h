@@ -9,13 +9,16 @@ namespace zendrilo {
 // One icon as the platform holds it, at its own size (normally 32 x 32).
 //
 // colour: Format_ARGB32 (not premultiplied), w x h. Null for a black-and-white
-//         icon, which the platform keeps as a mask alone. The alpha is 0
-//         wherever the mask is transparent, so drawing the colour image
-//         alone draws the icon through its mask; the RGB under a transparent
-//         pixel is kept as stored.
+//         icon, which the platform keeps as a mask alone. Drawn alone it is
+//         the icon as the platform draws it (reconcileRow): by its own alpha
+//         when it has one, else through its mask, with alpha 0 where the
+//         mask is transparent. The RGB under a transparent pixel is kept as
+//         stored.
 // mask:   Format_Mono, w x h, pixelIndex 1 = transparent (the background
-//         shows through). For a black-and-white icon it is w x 2h: the AND
-//         rows on top, the XOR rows below.
+//         shows through), also wherever the colour's alpha is 0; with an
+//         alpha of its own, a faint pixel may lie under a set bit. For a
+//         black-and-white icon it is w x 2h: the AND rows on top, the XOR
+//         rows below.
 struct Icon {
     QImage colour;
     QImage mask;

@@ -7,17 +7,10 @@ namespace zendrilo {
 QImage iconPicture(const Icon& icon) {
     const int w = icon.width();
     const int h = icon.height();
-    if (icon.hasColour()) {
-        QImage picture = icon.colour.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < qMin(h, icon.mask.height()); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < qMin(w, icon.mask.width()); ++x) {
-                if (icon.mask.pixelIndex(x, y) == 1)
-                    line[x] &= 0x00FFFFFF;
-            }
-        }
-        return picture;
-    }
+    // The mask is not applied again: with an alpha channel of its own the
+    // image is drawn by its alpha alone.
+    if (icon.hasColour())
+        return icon.colour.convertToFormat(QImage::Format_ARGB32);
     DecodedPixels blackAndWhite;
     blackAndWhite.mask = newMaskBits(w, 2 * h);
     if (blackAndWhite.mask.isNull())

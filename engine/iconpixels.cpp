@@ -42,12 +42,15 @@ void copyMonoRow(unsigned char* out, const unsigned char* source, int width) {
         out[bytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
 }
 
-void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width) {
+void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width, bool alphaUsed) {
     for (int x = 0; x < width; ++x) {
-        if (mask[x >> 3] & monoBit(x))
+        const bool masked = mask[x >> 3] & monoBit(x);
+        if (alphaUsed) {
+            if (!masked && (colour[x] >> 24) == 0)
+                mask[x >> 3] |= monoBit(x);
+        } else if (masked) {
             colour[x] &= 0x00FFFFFF;
-        else if ((colour[x] >> 24) == 0)
-            mask[x >> 3] |= monoBit(x);
+        }
     }
 }
 

@@ -85,9 +85,16 @@ constexpr unsigned char monoBit(int x) {
 // Copies one packed 1-bit row, clearing the bits past the width.
 void copyMonoRow(unsigned char* out, const unsigned char* source, int width);
 
-// Makes one row of colour and mask agree: a masked pixel gets alpha 0 (its
-// RGB kept), and a pixel without any alpha is masked.
-void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width);
+// The platform's rule for a full-colour image and its AND mask: an image
+// whose alpha channel is not all zero is drawn by its alpha alone, and the
+// mask counts only when the alpha is zero throughout. Applied to one row:
+// - alphaUsed: the colour stays as it is, also under a set mask bit (faint
+//   shadows lie there); a pixel of alpha 0 gets its mask bit.
+// - otherwise (the caller has made every pixel opaque): a pixel under a set
+//   mask bit gets alpha 0, its RGB kept.
+// After it the colour alone is the picture, and the mask is transparent
+// wherever the picture is, for the 16-colour save, which knows no alpha.
+void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width, bool alphaUsed);
 
 // One stored image of an icon at its own size, before scaling.
 struct DecodedPixels {
@@ -112,11 +119,12 @@ std::uint64_t iconImageBytesNeeded(std::span<const char> head, std::uint64_t siz
 
 // A DIB icon image (header, colour table, XOR rows, AND rows) or a PNG. The
 // budget pays for the bytes given as well as the pixels made. A colour
-// image's alpha is 0 wherever its mask is transparent.
+// image and its mask follow reconcileRow.
 std::optional<DecodedPixels> decodeIconPixels(std::span<const char> data, DecodeBudget& budget);
 
-// A decoded image as one picture: the colour as it is, or a black-and-white
-// image drawn black and white, transparent where its mask lets the
+// A decoded image as one picture: the colour as it is (reconcileRow has
+// applied the alpha rule to it), or a black-and-white image drawn black and
+// white, transparent where its mask lets the
 // background show through (also its "inverted" pixels, which a picture
 // can't express).
 Pixels pictureOf(DecodedPixels image);

@@ -78,9 +78,10 @@ void setMonoRow(QImage& image, int y, const uchar* source) {
     copyMonoRow(image.scanLine(y), source, image.width());
 }
 
-void reconcile(QImage& colour, QImage& mask) {
+void reconcile(QImage& colour, QImage& mask, bool alphaUsed) {
     for (int y = 0; y < colour.height(); ++y)
-        reconcileRow(reinterpret_cast<QRgb*>(colour.scanLine(y)), mask.scanLine(y), colour.width());
+        reconcileRow(reinterpret_cast<QRgb*>(colour.scanLine(y)), mask.scanLine(y), colour.width(),
+                     alphaUsed);
 }
 
 Icon toStandardSize(const DecodedImage& image) {
@@ -113,7 +114,7 @@ Icon toSize(const DecodedImage& image, int s) {
         icon.colour = scaledColour(image.colour, image.alpha, s, s);
         icon.mask = scaledMask(image.mask, s, s);
     }
-    reconcile(icon.colour, icon.mask);
+    reconcile(icon.colour, icon.mask, image.alpha);
     return icon;
 }
 
@@ -175,7 +176,8 @@ std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, Dec
             icon.mask.setPixel(left + x, top + y, 0);
         }
     }
-    reconcile(icon.colour, icon.mask);
+    // Its alpha (255 where the picture has none) is what is drawn.
+    reconcile(icon.colour, icon.mask, true);
     return icon;
 }
 

@@ -22,9 +22,8 @@ QImage newMask(int width, int height);
 // and Format_Mono), clearing the bits past the width.
 void setMonoRow(QImage& image, int y, const uchar* source);
 
-// Makes colour and mask agree: a masked pixel has alpha 0 (its RGB kept), and
-// a pixel without any alpha is masked.
-void reconcile(QImage& colour, QImage& mask);
+// reconcileRow over a whole ARGB32 image and its Format_Mono mask.
+void reconcile(QImage& colour, QImage& mask, bool alphaUsed);
 
 // The image reader's allocation limit is process-wide: the engine sets its
 // own for one read and puts back whatever was there before.

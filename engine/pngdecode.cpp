@@ -200,7 +200,7 @@ std::optional<DecodedPixels> decodePng(std::span<const char> data, DecodeBudget&
     if (!readPngRows(data, &out, maxSide))
         return {};
     for (int y = 0; y < info.height; ++y)
-        reconcileRow(image.colour.row(y), image.mask.row(y), info.width);
+        reconcileRow(image.colour.row(y), image.mask.row(y), info.width, true);
     return image;
 }
 

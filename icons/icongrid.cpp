@@ -73,7 +73,7 @@ void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row,
 
 void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon) {
     if (icon.hasColour()) {
-        // Its alpha is already 0 wherever the mask is transparent.
+        // The colour alone is the icon as the platform draws it.
         painter.drawImage(at, icon.colour);
         return;
     }

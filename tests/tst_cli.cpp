@@ -345,6 +345,34 @@ private slots:
         QCOMPARE(fixtures::fileBytes(target), fixtures::fileBytes(colourIco));
     }
 
+    // A 32-bit image with alpha of its own is drawn by its alpha alone: the
+    // faint shadow under set AND bits reaches the PNG; the .ico keeps the
+    // mask.
+    void extractPngKeepsFaintAlpha() {
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        QImage mask(32, 32, QImage::Format_Mono);
+        mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                picture.setPixel(x, y, x < 16 ? 0xFF0000FF : QRgb(1 + (x + y) % 51) << 24);
+                mask.setPixel(x, y, x < 16 ? 0 : 1);
+            }
+        }
+        const QString shadowed = input("shadowed.ico");
+        QVERIFY(fixtures::writeFileBytes(shadowed,
+                                         fixtures::iconFile({fixtures::dib(picture, mask, 32)})));
+        QTemporaryDir dir;
+        QCOMPARE(runCli({"extract", shadowed, dir.path(), "--png"}).status, 0);
+        QCOMPARE(QImage(dir.filePath("shadowed.ico-0.png"), "PNG")
+                     .convertToFormat(QImage::Format_ARGB32),
+                 picture);
+        QCOMPARE(runCli({"extract", shadowed, dir.path()}).status, 0);
+        const QImage saved(dir.filePath("shadowed.ico-0.ico"), "ICO");
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                QCOMPARE(qAlpha(saved.pixel(x, y)), x < 16 ? 255 : 0);
+    }
+
     void extractIcoAndPng() {
         QTemporaryDir dir;
         const QString out = dir.filePath("new/folder");

@@ -2,6 +2,7 @@
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
+#include "engine/iconpicture.h"
 #include "fixtures/iconfixtures.h"
 
 #include <QDateTime>
@@ -109,8 +110,8 @@ QList<int> sourceWidths(const Run& run) {
     return widths;
 }
 
-// Whether the icon keeps the contract: 32 x 32, ARGB32 with alpha 0 exactly
-// where the Mono mask is 1, or a double-height mask alone.
+// Whether the icon keeps the contract: 32 x 32, ARGB32 whose pixels of alpha
+// 0 all have their bit in the Mono mask, or a double-height mask alone.
 bool wellFormed(const Icon& icon) {
     if (icon.mask.format() != QImage::Format_Mono || icon.mask.width() != 32)
         return false;
@@ -121,7 +122,7 @@ bool wellFormed(const Icon& icon) {
         return false;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if ((qAlpha(icon.colour.pixel(x, y)) == 0) != (icon.mask.pixelIndex(x, y) == 1))
+            if (qAlpha(icon.colour.pixel(x, y)) == 0 && icon.mask.pixelIndex(x, y) != 1)
                 return false;
     return true;
 }
@@ -360,7 +361,9 @@ void IconExtractTest::depthsDecode() {
         for (int x = 0; x < 32; ++x) {
             const QRgb want = picture.pixel(x, y), got = icon.colour.pixel(x, y);
             QCOMPARE(icon.mask.pixelIndex(x, y), mask.pixelIndex(x, y));
-            QCOMPARE(qAlpha(got), mask.pixelIndex(x, y) ? 0 : 255);
+            // The fixture's alpha is 255 throughout: at 32 bits it alone is
+            // drawn, below the mask is.
+            QCOMPARE(qAlpha(got), bits < 32 && mask.pixelIndex(x, y) ? 0 : 255);
             QVERIFY2(std::abs(qRed(want) - qRed(got)) <= tolerance &&
                          std::abs(qGreen(want) - qGreen(got)) <= tolerance &&
                          std::abs(qBlue(want) - qBlue(got)) <= tolerance,
@@ -374,40 +377,59 @@ void IconExtractTest::depthsDecode() {
 }
 
 void IconExtractTest::alphaAndMask_data() {
-    // A 32 x 32 picture whose left half has alpha 0; the AND mask as stated.
+    // A 32 x 32 picture whose left half has alpha 0 (or, "faint", alpha 1 to
+    // 51, as a drop shadow has); the AND mask as stated. With an alpha
+    // channel of its own the picture is drawn by its alpha alone; the mask
+    // keeps every pixel of alpha 0 besides its own bits.
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("andMask");  // none, zero, corner
-    QTest::addColumn<QString>("expected"); // left, corner, left+corner
+    QTest::addColumn<QString>("andMask");  // none, zero, cut, corner, left
+    QTest::addColumn<QString>("expected"); // the mask: left, corner, left+corner
+    QTest::addColumn<bool>("alphaDrawn");  // else the mask is drawn
     QTest::newRow("32 bits, AND all zero: alpha decides") << "dib32"
                                                           << "zero"
-                                                          << "left";
+                                                          << "left" << true;
     QTest::newRow("32 bits, AND missing: alpha decides") << "dib32"
                                                          << "none"
-                                                         << "left";
+                                                         << "left" << true;
     QTest::newRow("32 bits, AND cut short: alpha decides") << "dib32"
                                                            << "cut"
-                                                           << "left";
-    QTest::newRow("32 bits, AND and alpha both count") << "dib32"
-                                                       << "corner"
-                                                       << "left+corner";
-    QTest::newRow("32 bits, alpha unused: AND decides") << "dib32 opaque0"
-                                                        << "corner"
-                                                        << "corner";
+                                                           << "left" << true;
+    QTest::newRow("32 bits, AND set on opaque pixels: drawn by alpha, kept in the mask")
+        << "dib32"
+        << "corner"
+        << "left+corner" << true;
+    QTest::newRow("32 bits, faint alpha under set AND bits: drawn") << "dib32 faint"
+                                                                    << "left"
+                                                                    << "left" << true;
+    QTest::newRow("32 bits, alpha all zero: AND decides") << "dib32 opaque0"
+                                                          << "corner"
+                                                          << "corner" << false;
     QTest::newRow("PNG: alpha decides") << "png"
                                         << "none"
-                                        << "left";
+                                        << "left" << true;
 }
 
 void IconExtractTest::alphaAndMask() {
     QFETCH(QString, kind);
     QFETCH(QString, andMask);
     QFETCH(QString, expected);
+    QFETCH(bool, alphaDrawn);
     QImage picture = testPicture(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             if (kind == "dib32 opaque0" || x < 16)
-                picture.setPixel(x, y, picture.pixel(x, y) & 0x00FFFFFF);
-    QImage mask = andMask == "corner" ? testMask(32, 32) : QImage();
+                picture.setPixel(x, y,
+                                 (picture.pixel(x, y) & 0x00FFFFFF) |
+                                     (kind == "dib32 faint" ? QRgb(1 + (x + y) % 51) << 24 : 0));
+    QImage mask;
+    if (andMask == "corner") {
+        mask = testMask(32, 32);
+    } else if (andMask == "left") {
+        mask = testMask(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                mask.setPixel(x, y, x < 16 ? 1 : 0);
+    }
     QByteArray image =
         kind == "png" ? png(picture) : dib(picture, mask, 32, {false, andMask != "none"});
     if (andMask == "cut")
@@ -417,6 +439,11 @@ void IconExtractTest::alphaAndMask() {
     const Icon& icon = run.icons[0];
     QVERIFY(wellFormed(icon));
     const QImage corner = testMask(32, 32);
+    // What every program shows of it: the grid, a PNG, the drag picture.
+    const QImage shown = iconPicture(icon);
+    // The 16-colour file knows no alpha: its mask alone makes it clear.
+    const QImage saved = QImage::fromData(iconFileImage(icon), "ICO");
+    QCOMPARE(saved.size(), QSize(32, 32));
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool masked = (expected.contains("left") && x < 16) ||
@@ -424,6 +451,10 @@ void IconExtractTest::alphaAndMask() {
             QCOMPARE(icon.mask.pixelIndex(x, y), masked ? 1 : 0);
             // The RGB under the mask is kept as stored.
             QCOMPARE(icon.colour.pixel(x, y) & 0xFFFFFF, picture.pixel(x, y) & 0xFFFFFF);
+            const int alpha = alphaDrawn ? qAlpha(picture.pixel(x, y)) : masked ? 0 : 255;
+            QCOMPARE(qAlpha(icon.colour.pixel(x, y)), alpha);
+            QCOMPARE(shown.pixel(x, y), icon.colour.pixel(x, y));
+            QCOMPARE(qAlpha(saved.pixel(x, y)), masked ? 0 : 255);
         }
     }
 }

@@ -81,6 +81,32 @@ QImage argb(const QImage& image) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Opaque red on the left; on the right the AND mask is set, under it black
+// of alpha 1 to 51 (a drop shadow), or with alphaUsed false, alpha 0.
+struct ShadowedIcon {
+    QByteArray file;
+    QImage shown; // as the platform draws it
+};
+ShadowedIcon shadowedIcon(bool alphaUsed) {
+    QImage picture = halves(48, 0xFFFF0000, 0);
+    QImage mask(48, 48, QImage::Format_Mono);
+    mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            mask.setPixel(x, y, x < 24 ? 0 : 1);
+            if (x >= 24)
+                picture.setPixel(x, y, alphaUsed ? QRgb(1 + (x + y) % 51) << 24 : 0);
+            else if (!alphaUsed)
+                picture.setPixel(x, y, 0x00FF0000);
+        }
+    }
+    ShadowedIcon icon{fixtures::iconFile({fixtures::dib(picture, mask, 32)}), picture};
+    // Alpha zero throughout: opaque where the mask is clear, else clear.
+    if (!alphaUsed)
+        icon.shown = halves(48, 0xFFFF0000, 0);
+    return icon;
+}
+
 QImage madeOf(const QByteArray& file, int size) {
     return toImage(makeThumbnail(file, size).image);
 }
@@ -239,6 +265,12 @@ private slots:
                                expected.setPixel(x, y, 0);
                    return expected;
                }();
+        // With alpha of its own an image is drawn by its alpha alone: the
+        // shadow under the set mask bits stays. Without, the mask decides.
+        const ShadowedIcon shadowed = shadowedIcon(true);
+        QTest::newRow("32 bits, faint alpha under set AND bits") << shadowed.file << shadowed.shown;
+        const ShadowedIcon maskOnly = shadowedIcon(false);
+        QTest::newRow("32 bits, alpha all zero: the AND mask") << maskOnly.file << maskOnly.shown;
     }
     void kindsOfSource() {
         QFETCH(QByteArray, file);
