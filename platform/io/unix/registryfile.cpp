@@ -157,6 +157,12 @@ regfile::Key& ensurePath(regfile::Key& root, const QStringList& names) {
 
 enum class Change { None, Made, Refused };
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 } // namespace
 
 struct RegistryStore::State {
@@ -168,13 +174,25 @@ struct RegistryStore::State {
     // parse but little to read and compare.
     QByteArray cachedBytes;
     std::shared_ptr<const Snapshot> cached;
+    // The file as it stood when its bytes were read: while its inode, size
+    // and change times stay, its bytes do too, and a read of a large file
+    // needs no new read to find that out.
+    struct stat cachedIdentity {};
     // Where the last unparsable file was copied aside, until someone asks.
     QString setAsideCopy;
 
     std::shared_ptr<const Snapshot> load(const QString& path) {
+        struct stat identity {};
+        const bool known = ::stat(QFile::encodeName(path).constData(), &identity) == 0;
+        if (cached && known && sameFile(identity, cachedIdentity))
+            return cached;
         QByteArray bytes;
         if (std::shared_ptr<const Snapshot> unparsed = readFile(path, bytes))
             return unparsed;
+        // Stated before the read: a change in between shows at the next load.
+        if (!known)
+            identity = {};
+        cachedIdentity = identity;
         if (cached && bytes == cachedBytes)
             return cached;
         regfile::TextForm form;
