@@ -27,9 +27,16 @@ inline void check(const Icon& icon) {
     } else {
         good = good && icon.mask.height() == s && icon.colour.size() == QSize(s, s) &&
                icon.colour.format() == QImage::Format_ARGB32;
+        // Every clear pixel is masked, so the 16-colour form keeps it clear.
+        // Only an image with an alpha channel of its own may have a faint
+        // pixel under a set mask bit.
+        const bool ownAlpha = icon.source.bits == 32;
         for (int y = 0; good && y < s; ++y)
-            for (int x = 0; good && x < s; ++x)
-                good = (qAlpha(icon.colour.pixel(x, y)) == 0) == (icon.mask.pixelIndex(x, y) == 1);
+            for (int x = 0; good && x < s; ++x) {
+                const bool clear = qAlpha(icon.colour.pixel(x, y)) == 0;
+                const bool masked = icon.mask.pixelIndex(x, y) == 1;
+                good = ownAlpha ? (!clear || masked) : clear == masked;
+            }
     }
     if (!good)
         std::abort();
