@@ -24,26 +24,11 @@ namespace {
 
 const QString cli = QStringLiteral(ZENDRILO_BINARY_DIR "/cli/zendrilo-cli");
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = fixtures::ProgramRun;
 
 Run runProgram(const QString& program, const QStringList& args) {
     QProcess process;
-    process.start(program, args);
-    // A run that did not start or end in time has no exit code, not 0.
-    const bool ended = process.waitForFinished(60000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run run;
-    run.status = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return fixtures::runToEnd(process, program, args, 60000);
 }
 
 Run runCli(const QStringList& args) {

@@ -1,6 +1,7 @@
 // The documents' examples run as written, against the programs just built,
 // and each --help names the options its manual page lists.
 #include "fixtures/realdisplay.h"
+#include "fixtures/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,11 +66,7 @@ QStringList examplesOf(const QString& document) {
     return document.endsWith(".md") ? readmeExamples() : pageExamples(document);
 }
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = zendrilo::fixtures::ProgramRun;
 
 Run run(const QString& program, const QStringList& args, const QString& folder = {}) {
     QProcess process;
@@ -78,17 +75,7 @@ Run run(const QString& program, const QStringList& args, const QString& folder =
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
-    process.start(program, args);
-    const bool ended = process.waitForFinished(120000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run result;
-    result.status = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return zendrilo::fixtures::runToEnd(process, program, args, 120000);
 }
 
 } // namespace
