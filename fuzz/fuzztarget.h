@@ -28,9 +28,11 @@ inline void check(const Icon& icon) {
         good = good && icon.mask.height() == s && icon.colour.size() == QSize(s, s) &&
                icon.colour.format() == QImage::Format_ARGB32;
         // Every clear pixel is masked, so the 16-colour form keeps it clear.
-        // Only an image with an alpha channel of its own may have a faint
-        // pixel under a set mask bit.
-        const bool ownAlpha = icon.source.bits == 32;
+        // Only an image that may carry an alpha channel of its own (a PNG, a
+        // picture, or a DIB of 16 or 32 bits, whose masks may name one) may
+        // have a faint pixel under a set mask bit.
+        const bool ownAlpha = icon.source.format != IconSource::Format::Dib ||
+                              icon.source.bits == 16 || icon.source.bits == 32;
         for (int y = 0; good && y < s; ++y)
             for (int x = 0; good && x < s; ++x) {
                 const bool clear = qAlpha(icon.colour.pixel(x, y)) == 0;
