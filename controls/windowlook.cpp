@@ -4,8 +4,10 @@
 #include "platform/desktop/windowmanager.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -110,11 +112,39 @@ private:
         if (scale != scale_) {
             scale_ = scale;
             window->setFont(fontForScale(font_, scale));
+            keepWrappedTextsInPlace(window);
+        }
+    }
+
+    // A wrapped text's place was made for the strike; the look-alike's
+    // widths match the strike's on average only, and may push a last word
+    // onto a line the place has no room for. Such a text is drawn up to a
+    // tenth narrower instead. Texts with a font of their own are left alone.
+    void keepWrappedTextsInPlace(QWidget* window) {
+        for (const QPointer<QLabel>& label : narrowed_)
+            if (label)
+                label->setFont(QFont());
+        narrowed_.clear();
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->wordWrap() || label->text().isEmpty() ||
+                label->testAttribute(Qt::WA_SetFont))
+                continue;
+            QFont narrower = label->font();
+            const int stretch = narrower.stretch() > 0 ? narrower.stretch() : 100;
+            for (int s = stretch - 1;
+                 s >= stretch * 9 / 10 && label->heightForWidth(label->width()) > label->height();
+                 --s) {
+                narrower.setStretch(s);
+                label->setFont(narrower);
+            }
+            if (label->testAttribute(Qt::WA_SetFont))
+                narrowed_.append(label);
         }
     }
 
     QFont font_;
     qreal scale_ = 0;
+    QList<QPointer<QLabel>> narrowed_;
 };
 
 } // namespace

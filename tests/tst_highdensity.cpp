@@ -294,12 +294,6 @@ private:
         QTRY_COMPARE(window->devicePixelRatioF(), 2.0);
         const QHash<const QLabel*, QSize> atTwo = needs(window);
         for (auto it = atTwo.begin(); it != atTwo.end(); ++it) {
-            // Known: its window keeps its text's place fixed, and the
-            // look-alike wraps the last word onto a fourth line.
-            if (window->objectName() == QLatin1String("Form6") &&
-                it.key()->objectName() == QLatin1String("Label1"))
-                QEXPECT_FAIL("", "grid line window's text loses its fourth line at 200 %",
-                             Continue);
             QVERIFY2(!fits(it.key(), atOne.value(it.key())) || fits(it.key(), it.value()),
                      qPrintable(QStringLiteral("%1 in %2: needs %3 x %4, has %5 x %6")
                                     .arg(it.key()->text(), window->objectName())
