@@ -1,6 +1,7 @@
 // zendrilo-cli: the program's extraction and saving for scripts and batch
 // work, on the same engine and icon file writer as the windows.
 
+#include "cli/exitstatus.h"
 #include "cli/thumbnailcommand.h"
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
@@ -36,8 +37,6 @@
 namespace zendrilo {
 
 namespace {
-
-enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4, CutShort = 5 };
 
 const char usageText[] =
     "Usage:\n"
@@ -332,7 +331,7 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
 QByteArray pngBytes(const Icon& icon) {
     std::optional<QByteArray> bytes = encodeImage(iconPicture(icon));
     if (!bytes)
-        throw PlatformError(QStringLiteral("Stream write error"));
+        throw streamWriteError();
     return std::move(*bytes);
 }
 
@@ -404,7 +403,7 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
         return true;
     });
     if (written && !syncFileSystem(dir) && status == Done)
-        status = cannotWrite(console, PlatformError(QStringLiteral("Stream write error")));
+        status = cannotWrite(console, streamWriteError());
     // A cut outweighs icons whose images could not be read: it is why.
     const bool cut = run.limit() == RunLimit::FileCutShort && status != CannotWrite;
     if (cut || (status == Done && run.limit() != RunLimit::None))
@@ -506,9 +505,9 @@ int run(Console& console, const QList<QByteArray>& args) {
 
 // Qt's and the image libraries' own complaints about a broken image ("libpng
 // error: ...") would stand beside our one line per problem; they are shown
-// with --verbose only. Qt's come through its message handler; libpng writes
-// to stderr itself, so without --verbose stderr is pointed at /dev/null and
-// our messages go to a copy of it.
+// with --verbose only. They reach Qt's message handler, libpng's through the
+// engine's hook. Without --verbose stderr is still pointed at /dev/null, in
+// case a library writes to it itself, and our messages go to a copy of it.
 // Returns where our own messages go then.
 FILE* hideLibraryMessages() {
     const int copy = ::dup(STDERR_FILENO);

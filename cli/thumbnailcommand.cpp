@@ -1,5 +1,6 @@
 #include "cli/thumbnailcommand.h"
 
+#include "cli/exitstatus.h"
 #include "engine/bytesource.h"
 #include "engine/thumbnail.h"
 #include "platform/io/atomicwrite.h"
@@ -13,13 +14,6 @@
 #include <unistd.h>
 
 namespace zendrilo {
-
-namespace {
-
-// The exit statuses of the other commands, kept for the same causes.
-enum Exit { Done = 0, NoIcons = 1, Usage = 2, CannotWrite = 3, LimitReached = 4, CutShort = 5 };
-
-} // namespace
 
 std::string oneLine(std::string_view text) {
     std::string line;
@@ -100,7 +94,7 @@ CommandResult thumbnailOfOpenedFile(OpenedFile&& opened, const std::string& inpu
 
     const std::optional<std::vector<char>> png = thumbnailPng(thumbnail.image);
     if (!png)
-        return {CannotWrite, "Stream write error"};
+        return {CannotWrite, streamWriteError().message()};
     try {
         // A thumbnail service may make OUTPUT itself and read it through the
         // handle it holds (tumbler does): a file put in its place would go

@@ -2,6 +2,7 @@
 // program on the C++ standard library, libpng and zlib only. A thumbnail is
 // waited for, and most of a small program's time would otherwise go to
 // loading Qt and the libraries behind it.
+#include "cli/exitstatus.h"
 #include "cli/thumbnailcommand.h"
 #include "engine/iconpixels.h"
 
@@ -82,17 +83,17 @@ int main(int argc, char** argv) {
         std::find_if(options.begin(), options.end(),
                      [](const std::string& option) { return option != "--verbose"; });
     if (unknown != options.end()) {
-        result = {2, zendrilo::oneLine("unknown option " + *unknown)};
+        result = {zendrilo::Usage, zendrilo::oneLine("unknown option " + *unknown)};
     } else {
         try {
             result = zendrilo::thumbnailCommand(args);
         } catch (const std::bad_alloc&) {
-            result = {1, "Out of memory"};
+            result = {zendrilo::NoIcons, "Out of memory"};
         } catch (const std::exception& error) {
-            result = {1, error.what()};
+            result = {zendrilo::NoIcons, error.what()};
         }
     }
-    if (result.status != 0)
+    if (result.status != zendrilo::Done)
         std::fprintf(stderr, "zendrilo-thumbnailer: %s\n", result.message.c_str());
     return result.status;
 }

@@ -6,7 +6,8 @@
 
 // The three per-user settings ("Farbe", "Tray", "Gitter"), string values
 // under HKEY_CURRENT_USER\Software\Quorvant\Config. Every call goes to the
-// registry itself; nothing is cached.
+// registry file. Its parsed form is reused only while the file is the same
+// (inode, size and times), so another program's writes show at the next call.
 namespace zendrilo {
 
 // The current user's settings for one run. The window set that start-up

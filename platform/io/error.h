@@ -21,4 +21,10 @@ public:
     const char* message() const { return what(); }
 };
 
+// The two failures of every file writer, for the caller to throw: "Cannot
+// create file <full path>" when the file can't be opened or put in place,
+// and "Stream write error" when fewer bytes reach it.
+PlatformError cannotCreateFile(const std::string& nativePath);
+PlatformError streamWriteError();
+
 } // namespace zendrilo

@@ -1,7 +1,6 @@
 #include "platform/io/atomicwrite.h"
 
 #include "platform/io/error.h"
-#include "platform/io/pathtext.h"
 #include "platform/io/unix/writeall.h"
 
 #include <algorithm>
@@ -15,14 +14,6 @@
 #include <unistd.h>
 
 namespace zendrilo {
-
-void cannotCreate(const std::string& path) {
-    throw PlatformError("Cannot create file " + displayPath(absolutePath(path)));
-}
-
-void streamWriteError() {
-    throw PlatformError("Stream write error");
-}
 
 namespace {
 
@@ -85,7 +76,7 @@ AtomicFile::AtomicFile(const std::string& requested, Durability durability, Link
     s.requested = requested;
     s.durability = durability;
     if (requested.empty())
-        cannotCreate(requested);
+        throw cannotCreateFile(requested);
     s.path = requested;
     struct stat link {};
     const bool isLink = ::lstat(s.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
@@ -93,7 +84,7 @@ AtomicFile::AtomicFile(const std::string& requested, Durability durability, Link
         // Replace what the link points at, not the link.
         char resolved[PATH_MAX];
         if (!::realpath(s.path.c_str(), resolved))
-            cannotCreate(requested);
+            throw cannotCreateFile(requested);
         s.path = resolved;
     }
 
@@ -106,12 +97,12 @@ AtomicFile::AtomicFile(const std::string& requested, Durability durability, Link
     // access() for any file, and the rename would go through.
     if (s.exists && (!S_ISREG(s.old.st_mode) || !(s.old.st_mode & S_IWUSR) ||
                      ::access(s.path.c_str(), W_OK) != 0))
-        cannotCreate(requested);
+        throw cannotCreateFile(requested);
 
     std::string temporary = temporaryStem(s.path) + std::string(randomLength, 'X');
     s.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (s.fd < 0)
-        cannotCreate(requested);
+        throw cannotCreateFile(requested);
     s.temporary = temporary;
 }
 
@@ -124,13 +115,13 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::write(std::span<const char> bytes) {
     if (state_->fd < 0 || !writeAll(state_->fd, bytes))
-        streamWriteError();
+        throw streamWriteError();
 }
 
 void AtomicFile::commit() {
     State& s = *state_;
     if (s.fd < 0)
-        streamWriteError();
+        throw streamWriteError();
     const mode_t mode =
         s.exists ? (s.old.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) : (0666 & ~currentUmask());
     if (s.exists && (s.old.st_uid != ::geteuid() || s.old.st_gid != ::getegid())) {
@@ -141,13 +132,13 @@ void AtomicFile::commit() {
     }
     // After fchown, which would clear the set-ID bits anyway.
     if (::fchmod(s.fd, mode) != 0)
-        cannotCreate(s.requested);
+        throw cannotCreateFile(s.requested);
     if (s.durability == Durability::Now && ::fsync(s.fd) != 0)
-        streamWriteError();
+        throw streamWriteError();
     if (::close(std::exchange(s.fd, -1)) != 0)
-        streamWriteError();
+        throw streamWriteError();
     if (::rename(s.temporary.c_str(), s.path.c_str()) != 0)
-        cannotCreate(s.requested);
+        throw cannotCreateFile(s.requested);
     s.placed = true;
     if (s.durability == Durability::Now)
         syncFolder(folderOf(s.path));

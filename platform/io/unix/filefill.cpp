@@ -1,5 +1,6 @@
 #include "platform/io/filefill.h"
 
+#include "platform/io/error.h"
 #include "platform/io/unix/openregular.h"
 #include "platform/io/unix/writeall.h"
 
@@ -29,10 +30,10 @@ void fillEmptyFile(const std::string& path, std::span<const char> bytes) {
     struct stat info {};
     const int fd = openRegular(path, O_WRONLY, FinalLink::Refuse, info);
     if (fd < 0)
-        cannotCreate(path);
+        throw cannotCreateFile(path);
     if (!fillable(info)) {
         ::close(fd);
-        cannotCreate(path);
+        throw cannotCreateFile(path);
     }
     const bool written = writeAll(fd, bytes);
     // A cut-short picture must not pass for a thumbnail. Emptied through the
@@ -42,7 +43,7 @@ void fillEmptyFile(const std::string& path, std::span<const char> bytes) {
     }
     const bool closed = ::close(fd) == 0;
     if (!written || !closed)
-        streamWriteError();
+        throw streamWriteError();
 }
 
 } // namespace zendrilo

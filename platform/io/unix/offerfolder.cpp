@@ -1,6 +1,7 @@
 #include "platform/io/offerfolder.h"
 
 #include "platform/io/atomicwrite.h"
+#include "platform/io/error.h"
 #include "platform/io/unix/writeall.h"
 
 #include <cerrno>
@@ -273,12 +274,12 @@ std::string OfferFolder::write(Use use, const std::string& name,
         !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
     if (!setUp() || !validName) {
         const std::string base = bases_.empty() ? std::string(folderName) : bases_.front();
-        cannotCreate(base + '/' + name);
+        throw cannotCreateFile(base + '/' + name);
     }
     const std::string folder = std::to_string(++written_);
     const std::string path = runFolder_ + '/' + folder + '/' + name;
     if (::mkdirat(runFd_, folder.c_str(), 0700) != 0)
-        cannotCreate(path);
+        throw cannotCreateFile(path);
     const int folderFd = ::openat(runFd_, folder.c_str(), folderFlags);
     const int fd = folderFd < 0
                        ? -1
@@ -288,13 +289,13 @@ std::string OfferFolder::write(Use use, const std::string& name,
         ::close(folderFd);
     if (fd < 0) {
         removeFileFolder(runFd_, folder);
-        cannotCreate(path);
+        throw cannotCreateFile(path);
     }
     bool whole = false;
     try {
         whole = content([fd](std::span<const char> bytes) {
             if (!writeAll(fd, bytes))
-                streamWriteError();
+                throw streamWriteError();
         });
     } catch (...) {
         ::close(fd);
@@ -306,7 +307,7 @@ std::string OfferFolder::write(Use use, const std::string& name,
     if (!whole || !closed) {
         removeFileFolder(runFd_, folder);
         if (!closed)
-            streamWriteError();
+            throw streamWriteError();
         return {};
     }
     std::string& last = last_[use == Use::Drag ? 0 : 1];
