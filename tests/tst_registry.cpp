@@ -314,6 +314,33 @@ private slots:
                               "");
     }
 
+    // Hex data a person wrapped keeps its lines while other values change;
+    // once the program sets the value, it is written in the program's form.
+    void continuedHexKeepsItsLines_data() {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+    }
+    void continuedHexKeepsItsLines() {
+        QFETCH(QByteArray, lineEnd);
+        const QByteArray wrapped = QByteArray("\"W\"=hex:01,02,\\\n    03,04,\\\n  05\n");
+        const QByteArray text = fileHeader + "\n[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n" +
+                                wrapped + "\"Farbe\"=\"Rot\"\n";
+        QVERIFY(
+            fixtures::writeFileBytes(registryLocation(), QByteArray(text).replace("\n", lineEnd)));
+        const std::optional<RegistryKey> key = RegistryKey::open(*store, testKey);
+        QVERIFY(key);
+        key->setString("Farbe", "Blau");
+        QByteArray written = fixtures::fileBytes(registryLocation());
+        QVERIFY2(written.contains(lineEnd + QByteArray(wrapped).replace("\n", lineEnd)),
+                 written.constData());
+        QCOMPARE(key->queryValue("W")->data, QByteArray("\x01\x02\x03\x04\x05"));
+        key->setString("W", "x");
+        written = fixtures::fileBytes(registryLocation());
+        QVERIFY2(!written.contains("03,04"), written.constData());
+        QVERIFY2(written.contains("\"W\"=\"x\"" + lineEnd), written.constData());
+    }
+
     void longHexWrapsAtEightyColumns() {
         QVERIFY(fixtures::writeFileBytes(
             registryLocation(), fileHeader + "[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:" +

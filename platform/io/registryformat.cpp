@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -20,12 +22,6 @@ bool sameName(const QString& a, const QString& b) {
 
 bool lessName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
-}
-
-bool hasLineBreakOrNul(const QString& name) {
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0;
-    });
 }
 
 // --- reading -------------------------------------------------------------
@@ -55,6 +51,86 @@ std::optional<QString> decode(const QByteArray& bytes, TextForm::Encoding& form)
     return text;
 }
 
+char16_t asciiLower(char16_t c) {
+    return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+}
+
+// Names are one when their case-folded forms are. Nearly all names are
+// ASCII, where folding is lowering A to Z; others are folded whole.
+bool sameFolded(QStringView a, QStringView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if ((x | y) >= 0x80)
+            return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+        if (asciiLower(x) != asciiLower(y))
+            return false;
+    }
+    // No character folds to nothing, so a longer name stays longer.
+    return a.size() == b.size();
+}
+
+// The hash of the folded name, without a folded copy for an ASCII name.
+size_t foldedHash(QStringView name, size_t seed) {
+    QVarLengthArray<char16_t, 256> folded(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return qHash(QStringView(name.toString().toCaseFolded()), seed);
+        folded[i] = asciiLower(c);
+    }
+    return qHash(QStringView(folded.constData(), folded.size()), seed);
+}
+
+// lessName, quicker for ASCII names: the same order, which sorting the
+// thousands of keys of a large file needs often.
+bool lessFolded(QStringView a, QStringView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if ((x | y) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        if (asciiLower(x) != asciiLower(y))
+            return asciiLower(x) < asciiLower(y);
+    }
+    return a.size() < b.size();
+}
+
+bool hasLineBreakOrNul(QStringView name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0;
+    });
+}
+
+bool validKeyName(QStringView name) {
+    return !name.isEmpty() && name.size() <= maxKeyNameLength &&
+           !name.contains(QLatin1Char('\\')) && !hasLineBreakOrNul(name);
+}
+
+bool validValueName(QStringView name) {
+    return name.size() <= maxValueNameLength && !hasLineBreakOrNul(name);
+}
+
+QStringView trimmedRight(QStringView text) {
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+// REG_SZ data: the text in UTF-16LE and its closing NUL.
+QByteArray stringData(QStringView text) {
+    QByteArray data((text.size() + 1) * 2, Qt::Uninitialized);
+    char* out = data.data();
+    for (const QChar c : text) {
+        qToLittleEndian<quint16>(c.unicode(), out);
+        out += 2;
+    }
+    qToLittleEndian<quint16>(0, out);
+    return data;
+}
+
 // One line being taken apart from left to right.
 class Cursor {
 public:
@@ -77,28 +153,42 @@ public:
         return atEnd();
     }
 
-    // A quoted text with "\\" and "\"" escapes; nothing when malformed.
-    std::optional<QString> quoted() {
+    // A quoted text with "\\" and "\"" escapes; false when malformed. The
+    // text is a view into the line, or into `unescaped` when it had escapes.
+    bool quoted(QStringView& text, QString& unescaped) {
         if (peek() != QLatin1Char('"'))
-            return std::nullopt;
-        ++pos_;
-        QString out;
+            return false;
+        const qsizetype begin = ++pos_;
+        // Most texts have no escape: they are used where they stand.
+        while (!atEnd()) {
+            const QChar c = text_.at(pos_);
+            if (c == QLatin1Char('"')) {
+                text = text_.sliced(begin, pos_++ - begin);
+                return true;
+            }
+            if (c == QLatin1Char('\\'))
+                break;
+            ++pos_;
+        }
+        unescaped = text_.sliced(begin, pos_ - begin).toString();
         while (!atEnd()) {
             const QChar c = text_.at(pos_++);
-            if (c == QLatin1Char('"'))
-                return out;
+            if (c == QLatin1Char('"')) {
+                text = unescaped;
+                return true;
+            }
             if (c == QLatin1Char('\\')) {
                 if (atEnd())
-                    return std::nullopt;
+                    return false;
                 const QChar escaped = text_.at(pos_++);
                 if (escaped != QLatin1Char('\\') && escaped != QLatin1Char('"'))
-                    return std::nullopt;
-                out.append(escaped);
+                    return false;
+                unescaped.append(escaped);
             } else {
-                out.append(c);
+                unescaped.append(c);
             }
         }
-        return std::nullopt;
+        return false;
     }
 
     // Up to maxDigits hex digits as a number; nothing when there are none.
@@ -124,6 +214,7 @@ public:
         skipBlanks();
         if (atEnd())
             return bytes;
+        bytes.reserve((text_.size() - pos_) / 3 + 1);
         for (;;) {
             skipBlanks();
             const std::optional<quint32> byte = hexNumber(2);
@@ -155,190 +246,404 @@ private:
     qsizetype pos_ = 0;
 };
 
-// The value a line sets, or nothing for a line that deletes its value.
+// What one value line says. The name is a view into the line or into
+// nameBuffer, so it lives as long as both.
 struct ValueLine {
-    QString name;
-    std::optional<Value> value;
+    QStringView name; // empty for "@"
+    QString nameBuffer;
+    bool deletes = false;
+    RegType type = RegType::None;
+    QByteArray data;
 };
 
-std::optional<ValueLine> parseValueLine(QStringView line) {
+bool parseValueLine(QStringView line, ValueLine& result) {
     Cursor cursor(line);
-    ValueLine result;
     if (cursor.peek() == QLatin1Char('@')) {
         cursor.take(QLatin1String("@"));
-    } else {
-        std::optional<QString> name = cursor.quoted();
-        if (!name || !isValidValueName(*name))
-            return std::nullopt;
-        result.name = *name;
+    } else if (!cursor.quoted(result.name, result.nameBuffer) || !validValueName(result.name)) {
+        return false;
     }
     cursor.skipBlanks();
     if (!cursor.take(QLatin1String("=")))
-        return std::nullopt;
+        return false;
     cursor.skipBlanks();
 
-    if (cursor.take(QLatin1String("-")))
-        return cursor.restIsBlank() ? std::optional(result) : std::nullopt;
-
-    Value value;
-    value.name = result.name;
+    if (cursor.take(QLatin1String("-"))) {
+        result.deletes = true;
+        return cursor.restIsBlank();
+    }
     if (cursor.peek() == QLatin1Char('"')) {
-        const std::optional<QString> text = cursor.quoted();
-        if (!text || !cursor.restIsBlank())
-            return std::nullopt;
-        value.type = RegType::Sz;
-        value.data = registryStringData(*text);
+        QStringView text;
+        QString unescaped;
+        if (!cursor.quoted(text, unescaped) || !cursor.restIsBlank())
+            return false;
+        result.type = RegType::Sz;
+        result.data = stringData(text);
     } else if (cursor.take(QLatin1String("dword:"))) {
         const std::optional<quint32> number = cursor.hexNumber(8);
         if (!number || !cursor.restIsBlank())
-            return std::nullopt;
-        value.type = RegType::Dword;
-        value.data.resize(4);
-        qToLittleEndian<quint32>(*number, value.data.data());
+            return false;
+        result.type = RegType::Dword;
+        result.data.resize(4);
+        qToLittleEndian<quint32>(*number, result.data.data());
     } else if (cursor.take(QLatin1String("hex"))) {
-        value.type = RegType::Binary;
+        result.type = RegType::Binary;
         if (cursor.take(QLatin1String("("))) {
             const std::optional<quint32> type = cursor.hexNumber(8);
             if (!type || !cursor.take(QLatin1String(")")))
-                return std::nullopt;
-            value.type = RegType(*type);
+                return false;
+            result.type = RegType(*type);
         }
         if (!cursor.take(QLatin1String(":")))
-            return std::nullopt;
+            return false;
         std::optional<QByteArray> bytes = cursor.hexBytes();
         if (!bytes)
-            return std::nullopt;
-        value.data = std::move(*bytes);
+            return false;
+        result.data = std::move(*bytes);
     } else {
-        return std::nullopt;
+        return false;
     }
-    result.value = std::move(value);
-    return result;
+    return true;
 }
 
-std::optional<QStringList> parseKeyPath(QStringView path) {
-    QStringList names = path.toString().split(QLatin1Char('\\'));
-    if (names.size() > maxDepth + 1)
-        return std::nullopt;
-    for (const QString& name : names) {
-        if (!isValidKeyName(name))
-            return std::nullopt;
+// The names of a section's path as views into its line; false when one is
+// not a key name or the path is too deep.
+bool splitKeyPath(QStringView path, QVarLengthArray<QStringView, 16>& names) {
+    for (;;) {
+        if (names.size() > maxDepth)
+            return false;
+        const qsizetype end = path.indexOf(QLatin1Char('\\'));
+        const QStringView name = end < 0 ? path : path.first(end);
+        if (!validKeyName(name))
+            return false;
+        names.append(name);
+        if (end < 0)
+            return true;
+        path = path.sliced(end + 1);
     }
-    return names;
 }
 
-// Builds the tree of a whole file with hashed names, so that a file of many
-// keys or values in any order costs no more than sorting them once. One
-// table holds every key's children and one every key's values: a table per
-// key would cost an allocation of its own for each of a large file's keys.
+// Open addressing over an owner (a key) and a folded name, for keys with
+// many children or values; the names themselves stay in the tree. Entries
+// are looked up before they are added, so an insert never meets its own.
+class NameTable {
+public:
+    static constexpr quint32 none = std::numeric_limits<quint32>::max();
+
+    template <typename Same> quint32 find(size_t hash, quint32 owner, Same same) const {
+        if (slots_.empty())
+            return none;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.index == none)
+                return none;
+            if (slot.index != removed && slot.hash == hash && slot.owner == owner &&
+                same(slot.index))
+                return slot.index;
+        }
+    }
+
+    void insert(size_t hash, quint32 owner, quint32 index) {
+        // At most half full, removed slots counted, so a probe ends soon.
+        if ((filled_ + 1) * 2 > slots_.size())
+            rehash();
+        place(Slot{hash, owner, index});
+        ++filled_;
+        ++live_;
+    }
+
+    void erase(size_t hash, quint32 owner, quint32 index) {
+        if (slots_.empty())
+            return;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask; slots_[at].index != none; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.index == index && slot.hash == hash && slot.owner == owner) {
+                slot.index = removed;
+                --live_;
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr quint32 removed = none - 1;
+    struct Slot {
+        size_t hash = 0;
+        quint32 owner = 0;
+        quint32 index = none;
+    };
+
+    void place(const Slot& entry) {
+        const size_t mask = slots_.size() - 1;
+        size_t at = entry.hash & mask;
+        while (slots_[at].index != none)
+            at = (at + 1) & mask;
+        slots_[at] = entry;
+    }
+
+    void rehash() {
+        size_t size = 64;
+        while (size < (live_ + 1) * 4)
+            size *= 2;
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+        for (const Slot& slot : old) {
+            if (slot.index != none && slot.index != removed)
+                place(slot);
+        }
+        filled_ = live_;
+    }
+
+    std::vector<Slot> slots_;
+    size_t filled_ = 0; // live and removed
+    size_t live_ = 0;
+};
+
+// Builds the tree of a whole file. A key's children and values are found by
+// a walk while they are few, and through one table for the whole file once
+// they are many, so a file of many keys or values in any order costs no more
+// than sorting them once. A section that repeats the path of the one before
+// finds those keys again without a lookup.
 class TreeBuilder {
 public:
-    TreeBuilder() { nodes_.emplace_back(); }
+    TreeBuilder() : seed_(QHashSeed::globalSeed()) { nodes_.emplace_back(); }
 
-    size_t ensureKey(const QStringList& path) {
-        size_t node = 0;
-        for (const QString& name : path) {
-            Slot slot{node, name.toCaseFolded()};
-            const auto it = children_.constFind(slot);
-            if (it != children_.constEnd()) {
-                node = *it;
-                continue;
+    void reserve(size_t keys) { nodes_.reserve(keys); }
+
+    quint32 ensureKey(const QVarLengthArray<QStringView, 16>& path) {
+        quint32 node = 0;
+        qsizetype depth = 0;
+        // The same names as the last section's lead to the same keys, as no
+        // key was deleted since.
+        while (depth < path.size() && depth < lastPath_.size() &&
+               lastPath_[depth].first == path[depth]) {
+            node = lastPath_[depth].second;
+            ++depth;
+        }
+        lastPath_.resize(depth);
+        for (; depth < path.size(); ++depth) {
+            const QStringView name = path[depth];
+            const size_t hash = childrenIndexed(node) ? foldedHash(name, seed_ ^ node) : 0;
+            quint32 child = findChild(node, name, hash);
+            if (child == NameTable::none) {
+                child = quint32(nodes_.size());
+                nodes_.emplace_back();
+                nodes_.back().key.name = name.toString();
+                addChild(node, child, hash);
             }
-            const size_t child = nodes_.size();
-            nodes_.emplace_back();
-            nodes_.back().name = name;
-            nodes_[node].children.push_back(child);
-            children_.insert(std::move(slot), child);
+            lastPath_.append({name, child});
             node = child;
         }
         return node;
     }
 
     // What was below stays in the list, out of reach.
-    void removeKey(const QStringList& path) {
-        size_t node = 0;
-        for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-            const auto it = children_.constFind(Slot{node, path.at(i).toCaseFolded()});
-            if (it == children_.constEnd())
+    void removeKey(const QVarLengthArray<QStringView, 16>& path) {
+        lastPath_.clear();
+        quint32 node = 0;
+        for (qsizetype depth = 0; depth < path.size(); ++depth) {
+            const QStringView name = path[depth];
+            const size_t hash = childrenIndexed(node) ? foldedHash(name, seed_ ^ node) : 0;
+            const quint32 child = findChild(node, name, hash);
+            if (child == NameTable::none)
                 return;
-            node = *it;
+            if (depth + 1 == path.size()) {
+                nodes_[child].detached = true;
+                if (childrenIndexed(node))
+                    children_.erase(hash, node, child);
+                return;
+            }
+            node = child;
         }
-        const auto it = children_.constFind(Slot{node, path.last().toCaseFolded()});
-        if (it == children_.constEnd())
-            return;
-        std::erase(nodes_[node].children, *it);
-        children_.erase(it);
     }
 
-    void addComments(size_t node, const QStringList& comments) {
-        nodes_[node].comments += comments;
+    void addComments(quint32 node, const QStringList& comments) {
+        nodes_[node].key.comments += comments;
     }
-    void setValue(size_t node, Value value) {
-        Node& key = nodes_[node];
-        Slot slot{node, value.name.toCaseFolded()};
-        if (const auto it = values_.constFind(slot); it != values_.constEnd()) {
-            // The name keeps the case it was first written in.
-            key.values[*it]->type = value.type;
-            key.values[*it]->data = std::move(value.data);
-            key.values[*it]->comments += value.comments;
+
+    // text: the value's own lines, when it went on over several.
+    void setValue(quint32 node, ValueLine& line, QStringList comments, QString text) {
+        Node& at = nodes_[node];
+        const size_t hash = valuesIndexed(at) ? foldedHash(line.name, seed_ ^ node) : 0;
+        const quint32 found = findValue(node, line.name, hash);
+        if (found != NameTable::none) {
+            // The name keeps the case it was first written in; lines that
+            // spell it otherwise are not kept.
+            Value& value = at.key.values[found];
+            value.type = line.type;
+            value.data = std::move(line.data);
+            value.comments += comments;
+            value.text = value.name == line.name ? std::move(text) : QString();
             return;
         }
-        values_.insert(std::move(slot), key.values.size());
-        key.values.emplace_back(std::move(value));
+        const quint32 index = quint32(at.key.values.size());
+        at.key.values.push_back({valueName(line.name), line.type, std::move(line.data),
+                                 std::move(comments), std::move(text)});
+        if (!at.valueGone.empty())
+            at.valueGone.push_back(false);
+        if (index + 1 == indexFrom) {
+            // Just grown to many: the earlier values go in as well.
+            for (quint32 i = 0; i <= index; ++i) {
+                if (at.valueGone.empty() || !at.valueGone[i])
+                    values_.insert(foldedHash(at.key.values[i].name, seed_ ^ node), node, i);
+            }
+        } else if (index >= indexFrom) {
+            values_.insert(hash, node, index);
+        }
     }
 
-    void removeValue(size_t node, const QString& name) {
-        const auto it = values_.constFind(Slot{node, name.toCaseFolded()});
-        if (it == values_.constEnd())
+    void removeValue(quint32 node, QStringView name) {
+        Node& at = nodes_[node];
+        const size_t hash = valuesIndexed(at) ? foldedHash(name, seed_ ^ node) : 0;
+        const quint32 found = findValue(node, name, hash);
+        if (found == NameTable::none)
             return;
-        nodes_[node].values[*it].reset();
-        values_.erase(it);
+        if (at.valueGone.empty())
+            at.valueGone.resize(at.key.values.size());
+        at.valueGone[found] = true;
+        if (valuesIndexed(at))
+            values_.erase(hash, node, found);
     }
 
-    // Once: the values move into the tree.
+    // Once: the keys move into the tree.
     Key build() { return build(0); }
 
 private:
+    // From this many children or values on, a key's are found by the table.
+    static constexpr quint32 indexFrom = 8;
+
     struct Node {
-        QString name;
-        QStringList comments;
-        std::vector<std::optional<Value>> values; // empty where one was deleted
-        std::vector<size_t> children;
-    };
-    // A key's child or value by its folded name.
-    struct Slot {
-        size_t node;
-        QString folded;
-        bool operator==(const Slot&) const = default;
-        friend size_t qHash(const Slot& slot, size_t seed) {
-            return qHashMulti(seed, slot.node, slot.folded);
-        }
+        Key key;                       // its subkeys come at the end
+        std::vector<quint32> children; // with the deleted ones
+        std::vector<bool> valueGone;   // empty until a value is deleted
+        bool detached = false;
     };
 
-    Key build(size_t node) {
-        Node& from = nodes_[node];
-        Key key;
-        key.name = std::move(from.name);
-        key.comments = std::move(from.comments);
-        key.values.reserve(from.values.size());
-        for (std::optional<Value>& value : from.values) {
-            if (value)
-                key.values.push_back(std::move(*value));
+    bool childrenIndexed(quint32 node) const { return nodes_[node].children.size() >= indexFrom; }
+    static bool valuesIndexed(const Node& node) { return node.key.values.size() >= indexFrom; }
+
+    quint32 findChild(quint32 node, QStringView name, size_t hash) const {
+        const std::vector<quint32>& children = nodes_[node].children;
+        if (children.size() >= indexFrom) {
+            return children_.find(hash, node, [&](quint32 child) {
+                return sameFolded(nodes_[child].key.name, name);
+            });
         }
-        const std::vector<size_t> children = std::move(from.children);
-        std::vector<Key> subkeys;
-        subkeys.reserve(children.size());
-        for (const size_t child : children)
-            subkeys.push_back(build(child));
-        std::sort(subkeys.begin(), subkeys.end(),
-                  [](const Key& a, const Key& b) { return lessName(a.name, b.name); });
-        key.subkeys = std::move(subkeys);
+        for (const quint32 child : children) {
+            if (!nodes_[child].detached && sameFolded(nodes_[child].key.name, name))
+                return child;
+        }
+        return NameTable::none;
+    }
+
+    void addChild(quint32 node, quint32 child, size_t hash) {
+        std::vector<quint32>& children = nodes_[node].children;
+        children.push_back(child);
+        if (children.size() == indexFrom) {
+            // Just grown to many: the earlier children go in as well.
+            for (const quint32 earlier : children) {
+                if (!nodes_[earlier].detached)
+                    children_.insert(foldedHash(nodes_[earlier].key.name, seed_ ^ node), node,
+                                     earlier);
+            }
+        } else if (children.size() > indexFrom) {
+            children_.insert(hash, node, child);
+        }
+    }
+
+    quint32 findValue(quint32 node, QStringView name, size_t hash) const {
+        const Node& at = nodes_[node];
+        if (valuesIndexed(at)) {
+            return values_.find(hash, node, [&](quint32 index) {
+                return sameFolded(at.key.values[index].name, name);
+            });
+        }
+        for (quint32 i = 0; i < at.key.values.size(); ++i) {
+            if ((at.valueGone.empty() || !at.valueGone[i]) &&
+                sameFolded(at.key.values[i].name, name))
+                return i;
+        }
+        return NameTable::none;
+    }
+
+    // Value names repeat from key to key: the same text shares one string.
+    QString valueName(QStringView name) {
+        if (name.isEmpty())
+            return {};
+        if (lastValueName_ != name)
+            lastValueName_ = name.toString();
+        return lastValueName_;
+    }
+
+    Key build(quint32 node) {
+        Node& from = nodes_[node];
+        Key key = std::move(from.key);
+        if (!from.valueGone.empty()) {
+            size_t kept = 0;
+            for (size_t i = 0; i < key.values.size(); ++i) {
+                if (from.valueGone[i])
+                    continue;
+                if (kept != i)
+                    key.values[kept] = std::move(key.values[i]);
+                ++kept;
+            }
+            key.values.resize(kept);
+        }
+        std::vector<SortEntry> children;
+        children.reserve(from.children.size());
+        for (const quint32 child : from.children) {
+            if (!nodes_[child].detached)
+                children.push_back(sortEntry(child));
+        }
+        from.children = {};
+        // A file the program wrote has them in order already.
+        const auto less = [this](const SortEntry& a, const SortEntry& b) { return before(a, b); };
+        if (!std::is_sorted(children.begin(), children.end(), less))
+            std::sort(children.begin(), children.end(), less);
+        key.subkeys.reserve(children.size());
+        for (const SortEntry& child : children)
+            key.subkeys.push_back(build(child.node));
         return key;
     }
 
+    // A key's name for sorting, its start lowered in place: comparing the
+    // names where they lie would miss the cache for each of many keys.
+    struct SortEntry {
+        char start[16];
+        quint8 ascii; // how many leading characters start holds
+        bool whole;   // all of the name
+        quint32 node;
+    };
+
+    SortEntry sortEntry(quint32 node) const {
+        const QString& name = nodes_[node].key.name;
+        SortEntry entry{{}, 0, false, node};
+        const qsizetype size = std::min<qsizetype>(name.size(), sizeof entry.start);
+        while (entry.ascii < size && name[entry.ascii].unicode() < 0x80) {
+            entry.start[entry.ascii] = char(asciiLower(name[entry.ascii].unicode()));
+            ++entry.ascii;
+        }
+        entry.whole = entry.ascii == name.size();
+        return entry;
+    }
+
+    // lessName, decided by the names' starts where they can.
+    bool before(const SortEntry& a, const SortEntry& b) const {
+        const int order = std::memcmp(a.start, b.start, std::min(a.ascii, b.ascii));
+        if (order != 0)
+            return order < 0;
+        if (a.whole && b.whole)
+            return a.ascii < b.ascii;
+        return lessFolded(nodes_[a.node].key.name, nodes_[b.node].key.name);
+    }
+
     std::vector<Node> nodes_;
-    QHash<Slot, size_t> children_;
-    QHash<Slot, size_t> values_;
+    size_t seed_;
+    NameTable children_;
+    NameTable values_;
+    QVarLengthArray<std::pair<QStringView, quint32>, 16> lastPath_;
+    QString lastValueName_;
 };
 
 // --- writing -------------------------------------------------------------
@@ -395,6 +700,10 @@ void writeHex(QString& out, const QString& prefix, const QByteArray& data) {
 
 void writeValue(QString& out, const Value& value) {
     writeComments(out, value.comments);
+    if (!value.text.isEmpty()) {
+        out.append(value.text).append(QLatin1Char('\n'));
+        return;
+    }
     const QString name = value.name.isEmpty() ? QStringLiteral("@") : quote(value.name);
     if (value.type == RegType::Sz) {
         if (const std::optional<QString> text = plainString(value.data)) {
@@ -495,6 +804,7 @@ void Key::setValue(Value value) {
             // The name keeps the case it was first written in.
             v.type = value.type;
             v.data = std::move(value.data);
+            v.text = v.name == value.name ? std::move(value.text) : QString();
             return;
         }
     }
@@ -516,12 +826,11 @@ const Key* Key::find(const QStringList& path) const {
 }
 
 bool isValidKeyName(const QString& name) {
-    return !name.isEmpty() && name.size() <= maxKeyNameLength &&
-           !name.contains(QLatin1Char('\\')) && !hasLineBreakOrNul(name);
+    return validKeyName(name);
 }
 
 bool isValidValueName(const QString& name) {
-    return name.size() <= maxValueNameLength && !hasLineBreakOrNul(name);
+    return validValueName(name);
 }
 
 std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
@@ -530,37 +839,38 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
     if (!text)
         return std::nullopt;
     // Lines as views into the text, their CR of a CR LF end dropped.
-    std::vector<QStringView> lines;
-    for (QStringView rest(*text);;) {
+    QStringView rest(*text);
+    bool moreLines = true;
+    const auto nextLine = [&rest, &moreLines] {
         const qsizetype end = rest.indexOf(QLatin1Char('\n'));
         QStringView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QStringView() : rest.sliced(end + 1);
+        moreLines = end >= 0;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        lines.push_back(line);
-        if (end < 0)
-            break;
-        rest = rest.sliced(end + 1);
-    }
+        return line;
+    };
+    const QStringView headerLine = nextLine();
     // The header's line end stands for the file's.
-    found.crlf = lines.size() > 1 && text->size() > lines.front().size() &&
-                 text->at(lines.front().size()) == QLatin1Char('\r');
-    if (lines.front().trimmed() != header)
+    found.crlf = moreLines && text->at(headerLine.size()) == QLatin1Char('\r');
+    if (headerLine.trimmed() != header)
         return std::nullopt;
     if (form)
         *form = found;
 
     TreeBuilder tree;
-    // None before the first section and after a deletion. A plain index, not
-    // an optional: g++ 12 at -O2 misreads the optional as uninitialised.
-    constexpr size_t noSection = std::numeric_limits<size_t>::max();
-    size_t section = noSection;
+    // None before the first section and after a deletion.
+    constexpr quint32 noSection = std::numeric_limits<quint32>::max();
+    quint32 section = noSection;
     // Comments wait for the section or value below them.
     QStringList comments;
     // Comments right under the header belong to it, not to what follows.
     QStringList underHeader;
     bool atHeader = true;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        QStringView line = lines[i].trimmed();
+    QVarLengthArray<QStringView, 16> names;
+    while (moreLines) {
+        const QStringView raw = nextLine();
+        QStringView line = raw.trimmed();
         if (line.isEmpty()) {
             atHeader = false;
             continue;
@@ -577,42 +887,46 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
             const bool deletion = path.startsWith(QLatin1Char('-'));
             if (deletion)
                 path = path.sliced(1);
-            const std::optional<QStringList> names = parseKeyPath(path);
-            if (!names)
+            names.clear();
+            if (!splitKeyPath(path, names))
                 return std::nullopt;
             if (deletion) {
-                tree.removeKey(*names);
+                tree.removeKey(names);
                 section = noSection;
             } else {
-                section = tree.ensureKey(*names);
+                section = tree.ensureKey(names);
                 tree.addComments(section, std::exchange(comments, {}));
             }
             continue;
         }
         // Long hex data goes on over several lines, each but the last ending
-        // in a backslash.
+        // in a backslash. Those lines are kept as they stand, so that a
+        // rewrite leaves them so.
         QString joined;
+        QString ownLines;
         if (line.endsWith(QLatin1Char('\\'))) {
             joined = line.toString();
+            ownLines = trimmedRight(raw).toString();
             while (joined.endsWith(QLatin1Char('\\'))) {
-                if (++i >= lines.size())
+                if (!moreLines)
                     return std::nullopt;
+                const QStringView next = nextLine();
                 joined.chop(1);
-                joined += lines[i].trimmed();
+                joined += next.trimmed();
+                ownLines += QLatin1Char('\n');
+                ownLines += trimmedRight(next);
             }
             line = joined;
         }
         if (section == noSection)
             return std::nullopt;
-        std::optional<ValueLine> parsed = parseValueLine(line);
-        if (!parsed)
+        ValueLine parsed;
+        if (!parseValueLine(line, parsed))
             return std::nullopt;
-        if (parsed->value) {
-            parsed->value->comments = std::exchange(comments, {});
-            tree.setValue(section, std::move(*parsed->value));
-        } else {
-            tree.removeValue(section, parsed->name);
-        }
+        if (parsed.deletes)
+            tree.removeValue(section, parsed.name);
+        else
+            tree.setValue(section, parsed, std::exchange(comments, {}), std::move(ownLines));
     }
     tree.addComments(0, comments);
     Key root = tree.build();

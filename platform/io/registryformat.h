@@ -16,6 +16,9 @@ struct Value {
     RegType type = RegType::None;
     QByteArray data;
     QStringList comments; // the ";" lines that stood above it, kept on rewrite
+    // Its own lines as the file held them, when it went on over several:
+    // written back as they stand. Whoever changes type or data clears it.
+    QString text;
 };
 
 struct Key {

@@ -350,7 +350,7 @@ void RegistryKey::setString(const QString& name, const QString& text) const {
             const regfile::Value* old = key.value(name);
             if (old && old->type == RegType::Sz && old->data == data)
                 return Change::None;
-            key.setValue({name, RegType::Sz, data, {}});
+            key.setValue({name, RegType::Sz, data, {}, {}});
             return Change::Made;
         });
     if (!made)
