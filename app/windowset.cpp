@@ -6,7 +6,7 @@
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "icons/filetypewindow.h"
-#include "settings/gridlinewindow.h"
+#include "icons/gridlinewindow.h"
 
 #include <QLabel>
 

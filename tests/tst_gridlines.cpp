@@ -3,10 +3,10 @@
 #include "controls/cellgrid.h"
 #include "controls/imagebutton.h"
 #include "fixtures/testfiles.h"
+#include "icons/gridlinewindow.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/io/registry.h"
 #include "platform/io/registryformat.h"
-#include "settings/gridlinewindow.h"
 #include "settings/settingsstore.h"
 
 #include <QAction>

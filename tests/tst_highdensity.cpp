@@ -8,12 +8,12 @@
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
 #include "icons/filetypewindow.h"
+#include "icons/gridlinewindow.h"
 #include "icons/icongrid.h"
 #include "icons/iconobject.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/desktop/fonts.h"
 #include "resources/artwork.h"
-#include "settings/gridlinewindow.h"
 
 #include <QApplication>
 #include <QFile>

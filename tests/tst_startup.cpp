@@ -6,10 +6,10 @@
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
 #include "icons/filetypewindow.h"
+#include "icons/gridlinewindow.h"
 #include "platform/desktop/desktopfolder.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/io/error.h"
-#include "settings/gridlinewindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "settings/gridlinewindow.h"
+#include "icons/gridlinewindow.h"
 
 #include "controls/formparts.h"
 #include "controls/imagebutton.h"

@@ -1,7 +1,7 @@
-#include "settings/gridcommands.h"
+#include "icons/gridcommands.h"
 
 #include "controls/cellgrid.h"
-#include "settings/gridlinewindow.h"
+#include "icons/gridlinewindow.h"
 #include "settings/gridlook.h"
 #include "settings/settings.h"
 
