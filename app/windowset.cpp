@@ -21,6 +21,9 @@ WindowSet::WindowSet() {
     Form1 = created(new TForm1(settings));
     // The main window's layout marks it visible: it shows before the others exist.
     Form1->show();
+    // A window manager gives a new main window the keyboard; without one
+    // nothing does, and its shortcuts wait for a first click.
+    Form1->activateWindow();
     Info = created(new TInfo(Form1));
     Form3 = created(new TForm3(Form1));
     Form4 = created(new TForm4(Form1, &Form1->OpenDialog1));

@@ -4,6 +4,7 @@
 #include "platform/desktop/errorbox.h"
 #include "platform/desktop/windowmanager.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QWindow>
@@ -52,7 +53,17 @@ void SecondaryWindow::openWindow() {
 }
 
 void SecondaryWindow::closeWindow() {
+    // The keyboard goes back to the main window unless another shown window
+    // of ours holds it. Without a window manager nothing else does that: the
+    // focus falls to the root window, no window of ours is active, and the
+    // main window's shortcuts don't answer. Qt's active window trails the
+    // server here: at a click on a button of this window it may still be
+    // one hidden a moment ago, so a hidden one counts as ours.
+    const QWidget* active = QApplication::activeWindow();
+    const bool keyboardIsOurs = !active || active == this || !active->isVisible();
     hide();
+    if (keyboardIsOurs && mainWindow_ && mainWindow_->isVisible() && !mainWindow_->isMinimized())
+        mainWindow_->activateWindow();
 }
 
 void SecondaryWindow::handOver(SecondaryWindow* next) {
