@@ -7,9 +7,9 @@
 #include <QStaticText>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace zendrilo {
 
@@ -190,7 +190,10 @@ private:
     int wheelRemainder_ = 0;
     QPoint pressPos_;
     QPoint pressCell_{-1, -1};
-    std::unordered_map<quint64, Cell> cells_;
+    // Ordered rather than hashed: a hash table rehashes all its cells now and
+    // then as they grow, which with 200,000 icons stalls one placement for a
+    // tenth of a second.
+    std::map<quint64, Cell> cells_;
     std::unique_ptr<PlainGlyphs> plainGlyphs_;
 };
 
