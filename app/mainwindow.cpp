@@ -11,6 +11,7 @@
 #include "dialogs/optionswindow.h"
 #include "engine/caption.h"
 #include "engine/extractionrun.h"
+#include "icons/extractionqueue.h"
 #include "icons/gridcommands.h"
 #include "icons/gridlinewindow.h"
 #include "icons/iconexchange.h"
@@ -408,15 +409,27 @@ void TForm1::extractFiles(const QList<QByteArray>& nativePaths) {
 }
 
 void TForm1::extractFile(const QString& name, const QByteArray& nativePath) {
-    // The whole path goes to the shell, never cut to fit anything.
-    zendrilo::ExtractionRun run = zendrilo::ExtractionRun::fromNativePath(nativePath);
-    zendrilo::forEachIcon(
-        run, [this, &run, &name, &nativePath](quint16 index, zendrilo::Icon icon) {
-            zendrilo::placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(name, index),
-                                std::move(icon), {nativePath, index},
-                                zendrilo::denseIcon(*StringGrid1, run, index));
-            return true;
-        });
+    if (!extraction) {
+        extraction = std::make_unique<zendrilo::ExtractionQueue>(
+            [this](const QString& file, const QByteArray& path, zendrilo::ExtractionRun& run,
+                   quint16 index, zendrilo::Icon icon) {
+                zendrilo::placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(file, index),
+                                    std::move(icon), {path, index},
+                                    zendrilo::denseIcon(*StringGrid1, run, index));
+            });
+        // The one sign of work: a busy cursor over the window.
+        extraction->OnRunningChanged = [this](bool running) {
+            if (running)
+                setCursor(Qt::BusyCursor);
+            else
+                unsetCursor();
+        };
+    }
+    extraction->add(name, nativePath);
+}
+
+bool TForm1::extracting() const {
+    return extraction && extraction->running();
 }
 
 QList<QByteArray> TForm1::filesToTake(const QDropEvent& event) const {

@@ -17,6 +17,7 @@ class TForm6;
 class TImageButton;
 namespace zendrilo {
 class CellGrid;
+class ExtractionQueue;
 class OfferFolder;
 class SecondaryWindow;
 class SettingsStore;
@@ -126,6 +127,9 @@ public:
     // each is extracted in turn as a choice in the open dialog would be,
     // while the dialog keeps the file and type it remembers.
     void extractFiles(const QList<QByteArray>& nativePaths);
+    // Whether extractions are still going on: they run in slices from the
+    // event loop, after whatever was queued before them.
+    bool extracting() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -165,6 +169,7 @@ private:
     qint32 placedIcons = 0;
     // Set while Quit() closes the window, which then closes whatever is open.
     bool quitting = false;
+    std::unique_ptr<zendrilo::ExtractionQueue> extraction;
     // Made on the first drag or copy, so a plain start writes nothing.
     std::unique_ptr<zendrilo::OfferFolder> offers;
     zendrilo::HelpDocument help;

@@ -323,19 +323,30 @@ Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index) {
     return ExtractionRun(bytes).icon(index);
 }
 
-int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take) {
+std::optional<Icon> nextIcon(ExtractionRun& run, int& index) {
     constexpr int lastIndex = std::numeric_limits<quint16>::max();
-    int count = 0;
-    for (int index = 0; index <= lastIndex; ++index) {
-        Extracted extracted = run.icon(quint16(index));
-        if (extracted.status != ExtractStatus::Found)
-            break;
-        ++count;
-        if (!take(quint16(index), std::move(extracted.icon)))
-            return count;
+    if (index > lastIndex) {
+        if (index == lastIndex + 1) {
+            run.lookPastLastIndex();
+            ++index;
+        }
+        return {};
     }
-    if (count == lastIndex + 1)
-        run.lookPastLastIndex();
+    Extracted extracted = run.icon(quint16(index));
+    if (extracted.status != ExtractStatus::Found)
+        return {};
+    ++index;
+    return std::move(extracted.icon);
+}
+
+int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take) {
+    int count = 0;
+    int index = 0;
+    while (std::optional<Icon> icon = nextIcon(run, index)) {
+        ++count;
+        if (!take(quint16(index - 1), std::move(*icon)))
+            break;
+    }
     return count;
 }
 

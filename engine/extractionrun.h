@@ -148,6 +148,10 @@ Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index);
 // memory. Returns how many icons were handed over. Icons the index can't
 // reach are reported through the run's limit().
 int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take);
+// One step of such a walk: the icon at index, which then moves on by one.
+// Nullopt at the end: where none comes back, or once the 16-bit index has
+// run out (the run's limit() then says whether icons were left).
+std::optional<Icon> nextIcon(ExtractionRun& run, int& index);
 int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take);
 
 } // namespace zendrilo

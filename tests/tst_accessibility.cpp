@@ -273,6 +273,7 @@ private slots:
             return index;
         }();
         main->extractFiles({QFile::encodeName(path)});
+        QTRY_VERIFY(!main->extracting());
 
         QAccessibleInterface* node = accessible(grid);
         QCOMPARE(node->role(), QAccessible::Table);

@@ -226,6 +226,7 @@ private slots:
         main->OpenDialog1.FilterIndex = 7;
         const int before = filledCells();
         main->extractFiles(native({library, none}) + QList<QByteArray>{odd} + native({library}));
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(filledCells(), before + 5);
         const auto caption = [this, before](int n) {
             return grid->text((before + n) % 5, (before + n) / 5);
@@ -315,6 +316,7 @@ private slots:
             QCOMPARE(drop.dropAction(), Qt::CopyAction);
         // The extraction is posted, to answer the drop first.
         QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(filledCells(), before + captions.size());
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(grid->text((before + i) % 5, (before + i) / 5), captions[i]);
@@ -789,6 +791,9 @@ private slots:
 private:
     const IconObject* extractOne(const QString& path) {
         main->extractFiles(native({path}));
+        // Null, as a failed extraction, if the run doesn't end.
+        if (!QTest::qWaitFor([this] { return !main->extracting(); }))
+            return nullptr;
         return grid->object<IconObject>(grid->currentColumn(), grid->currentRow());
     }
 

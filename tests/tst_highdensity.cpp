@@ -119,6 +119,7 @@ private slots:
             files.append(QFile::encodeName(path));
         }
         windows->Form1->extractFiles(files);
+        QTRY_VERIFY(!windows->Form1->extracting());
         windows->Form1->StringGrid1->setCurrentCell(0, 0);
         for (QWidget* window : windows->creationOrder.mid(1)) {
             auto* secondary = static_cast<SecondaryWindow*>(window);
@@ -234,6 +235,7 @@ private slots:
 
         TForm1* main = windows->Form1;
         main->extractFiles({QFile::encodeName(path)});
+        QTRY_VERIFY(!main->extracting());
         CellGrid* grid = main->StringGrid1;
         const int column = grid->currentColumn();
         const int row = grid->currentRow();

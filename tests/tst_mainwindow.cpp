@@ -7,6 +7,7 @@
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "dialogs/systeminfowindow.h"
+#include "engine/extractionrun.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
 #include "icons/filetypewindow.h"
@@ -223,24 +224,29 @@ private slots:
 
         // Cancelled: nothing changes.
         main->Extrahieren1Click();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(filledCells(), 0);
 
         chosenFile = fourteen;
         main->Extrahieren1Click();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(grid->text(0, 0), QStringLiteral("calculator.ex Icon 0"));
         QCOMPARE(grid->text(2, 0), QStringLiteral("calculator.ex Icon 2"));
         QCOMPARE(grid->currentColumn(), 2);
 
         chosenFile = none;
         main->Extrahieren1Click();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(filledCells(), 3);
         QCOMPARE(grid->currentColumn(), 2);
 
         chosenFile = thirteen;
         main->Extrahieren1Click();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(grid->text(3, 0), QStringLiteral("calculate.exe Icon 0"));
         chosenFile = twelve;
         main->Extrahieren1Click();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(grid->text(4, 0), QStringLiteral("explorer.exe Icon 0"));
         QCOMPARE(filledCells(), 5);
         QVERIFY(grid->object<IconObject>(4, 0));
@@ -296,6 +302,7 @@ private slots:
         chosenFile = dir.filePath(QStringLiteral("bibliothek.dll"));
         QVERIFY(writeFileBytes(chosenFile, library.build()));
         main->Extrahieren1Click();
+        QTRY_VERIFY(!main->extracting());
         QCOMPARE(grid->rowCount(), 61);
         QCOMPARE(grid->currentColumn(), 4);
         QCOMPARE(grid->currentRow(), 60);
@@ -451,7 +458,77 @@ private slots:
         QVERIFY(options->isVisible());
     }
 
+    // A long run goes in slices: the loop answers in between, a second
+    // extraction follows the first, and the cells end as one run in one go
+    // would leave them.
+    void longRunAnswersAndKeepsOrder() {
+        using namespace zendrilo::fixtures;
+        QTemporaryDir dir;
+        const QString large = library(dir, QStringLiteral("grosse.dll"), 6000);
+        chosenFile = library(dir, QStringLiteral("kleine.dll"), 3);
+        const int before = filledCells();
+        main->extractFiles({QFile::encodeName(large)});
+        QVERIFY(main->extracting());
+        QCOMPARE(main->cursor().shape(), Qt::BusyCursor);
+        int filledWhenAnswered = -1;
+        QTimer::singleShot(0, main, [&] { filledWhenAnswered = filledCells(); });
+        main->Extrahieren1Click();
+        QTRY_VERIFY(filledWhenAnswered >= 0);
+        QVERIFY(filledWhenAnswered < before + 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->extracting(), 120000);
+        QCOMPARE(main->cursor().shape(), Qt::ArrowCursor);
+
+        QCOMPARE(filledCells(), before + 6003);
+        QList<Icon> inOneGo;
+        for (const QString& file : {large, chosenFile})
+            forEachIcon(file, [&](quint16, Icon icon) {
+                inOneGo.append(std::move(icon));
+                return true;
+            });
+        CellGrid* grid = main->StringGrid1;
+        const int columns = grid->columnCount();
+        for (int n = 0; n < 6003; ++n) {
+            const int cell = before + n;
+            const auto* object = grid->object<IconObject>(cell % columns, cell / columns);
+            QVERIFY(object);
+            QCOMPARE(object->icon().colour, inOneGo[n].colour);
+        }
+        const auto caption = [&](int n) {
+            return grid->text((before + n) % columns, (before + n) / columns);
+        };
+        QCOMPARE(caption(5999), QStringLiteral("grosse.dll Icon 5999"));
+        QCOMPARE(caption(6000), QStringLiteral("kleine.dll Icon 0"));
+        QCOMPARE(caption(6002), QStringLiteral("kleine.dll Icon 2"));
+        QCOMPARE(grid->text(grid->currentColumn(), grid->currentRow()), caption(6002));
+    }
+
+    // "Beenden" during a run ends the loop at once; the windows go with the
+    // run still unfinished (cleanupTestCase), which must be clean.
+    void endingDuringARun() {
+        QTemporaryDir dir;
+        main->extractFiles({QFile::encodeName(library(dir, QStringLiteral("lang.dll"), 6000))});
+        QTimer::singleShot(0, main, [this] { main->Beenden1Click(); });
+        QTimer::singleShot(60000, main, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(main->extracting());
+        QVERIFY(!main->isVisible());
+    }
+
 private:
+    // A library of count 16 x 16 icons, each of its own colour, written to
+    // dir.
+    static QString library(const QTemporaryDir& dir, const QString& name, int count) {
+        using namespace zendrilo::fixtures;
+        PeBuilder builder;
+        QImage colour(16, 16, QImage::Format_RGB32);
+        for (int i = 0; i < count; ++i) {
+            colour.fill(qRgb(i % 256, i / 256, 128));
+            builder.addIcon(numbered(quint16(i + 1)), {dib(colour, QImage(), 24)});
+        }
+        const QString path = dir.filePath(name);
+        return writeFileBytes(path, builder.build()) ? path : QString();
+    }
+
     void run(const QString& entry) {
         const QString name = entry.section(QLatin1Char(':'), 1);
         if (entry.startsWith(QLatin1String("menu:"))) {

@@ -40,6 +40,7 @@ private slots:
         std::unique_ptr<WindowSet> windowSet = startProgram(*qApp, startFiles);
         TForm1* main = windowSet->Form1;
         QVERIFY(QTest::qWaitForWindowExposed(main, 20000));
+        QTRY_VERIFY(!main->extracting());
         const CellGrid* grid = main->StringGrid1;
         const QStringList expected{QStringLiteral("erstes.ico Icon 0"),
                                    QStringLiteral("-style Icon 0"),
