@@ -503,10 +503,13 @@ void TForm1::copyIcon() {
 }
 
 void TForm1::Iconspeichern1Click() {
+    // The cell chosen now: an extraction going on moves the current cell on
+    // while the dialog is open.
+    const int column = StringGrid1->currentColumn();
+    const int row = StringGrid1->currentRow();
     if (!SaveDialog1.Execute(this))
         return;
-    auto* object = StringGrid1->object<zendrilo::IconObject>(StringGrid1->currentColumn(),
-                                                             StringGrid1->currentRow());
+    auto* object = StringGrid1->object<zendrilo::IconObject>(column, row);
     if (!object) {
         zendrilo::showNoticeBox(
             QStringLiteral("Die gewählte Zelle enthält kein Icon. Es wurde nichts gespeichert."));

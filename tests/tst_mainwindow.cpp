@@ -465,11 +465,29 @@ private slots:
         using namespace zendrilo::fixtures;
         QTemporaryDir dir;
         const QString large = library(dir, QStringLiteral("grosse.dll"), 6000);
-        chosenFile = library(dir, QStringLiteral("kleine.dll"), 3);
+        const QString small = library(dir, QStringLiteral("kleine.dll"), 3);
         const int before = filledCells();
         main->extractFiles({QFile::encodeName(large)});
         QVERIFY(main->extracting());
         QCOMPARE(main->cursor().shape(), Qt::BusyCursor);
+
+        // "Speichern" saves the cell chosen when it was asked for, however
+        // far the run moves the current cell while its dialog is open.
+        CellGrid* grid = main->StringGrid1;
+        const int columns = grid->columnCount();
+        QTRY_VERIFY(filledCells() > before);
+        grid->setCurrentCell(before % columns, before / columns);
+        const QByteArray chosenIcon =
+            grid->object<IconObject>(before % columns, before / columns)->fileImage();
+        duringDialog = [this] {
+            const int filled = filledCells();
+            QTRY_VERIFY(filledCells() > filled);
+        };
+        chosenFile = dir.filePath(QStringLiteral("waehrenddessen.ico"));
+        main->Iconspeichern1Click();
+        duringDialog = {};
+        QCOMPARE(fixtures::fileBytes(chosenFile), chosenIcon);
+        chosenFile = small;
         int filledWhenAnswered = -1;
         QTimer::singleShot(0, main, [&] { filledWhenAnswered = filledCells(); });
         main->Extrahieren1Click();
@@ -480,13 +498,11 @@ private slots:
 
         QCOMPARE(filledCells(), before + 6003);
         QList<Icon> inOneGo;
-        for (const QString& file : {large, chosenFile})
+        for (const QString& file : {large, small})
             forEachIcon(file, [&](quint16, Icon icon) {
                 inOneGo.append(std::move(icon));
                 return true;
             });
-        CellGrid* grid = main->StringGrid1;
-        const int columns = grid->columnCount();
         for (int n = 0; n < 6003; ++n) {
             const int cell = before + n;
             const auto* object = grid->object<IconObject>(cell % columns, cell / columns);
@@ -598,6 +614,8 @@ private:
             dialogs.append(dialog.Title);
             // The status line while the dialog is on screen.
             statusDuringDialog = main->Label1->text();
+            if (duringDialog)
+                duringDialog();
             if (chosenFile.isEmpty())
                 return false;
             dialog.FileName = chosenFile;
@@ -617,6 +635,8 @@ private:
     TForm1* main = nullptr;
     QString chosenFile;
     QString statusDuringDialog;
+    // What the user does while a dialog is open.
+    std::function<void()> duringDialog;
     QStringList dialogs;
     QList<ShellCall> shellCalls;
     QStringList errors;
