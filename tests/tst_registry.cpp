@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <cstring>
 #include <thread>
 
 using namespace zendrilo;
@@ -376,6 +377,81 @@ private slots:
         QVERIFY(!key->deleteSubkey("fehlt"));
         QCOMPARE(key->querySubkeyInfo()->count, 2);
         QVERIFY(!RegistryKey::open(*store, "Software\\T\\b"));
+    }
+
+    // Text read a piece at a time and only one branch kept: the branch's key
+    // is as the whole tree has it, whatever the case of its names and the
+    // deletions above it, and a fault outside it still fails the file.
+    void branchReadsAsTheWhole() {
+        QByteArray text = fileHeader +
+                          "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n\"Farbe\"=\"Rot\"\n"
+                          "[HKEY_CURRENT_USER\\Software\\Andere]\n\"X\"=\"1\"\n"
+                          "[hkey_current_user\\SOFTWARE\\quorvant\\config\\Sub]\n"
+                          "\"A\"=hex:01,\\\n  02\n"
+                          "[-HKEY_CURRENT_USER\\Software\\Quorvant]\n"
+                          "; über Config\n"
+                          "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n\"Gitter\"=\"2\"\n";
+        // Past the first pieces the text is read in.
+        for (int i = 0; i < 3000; ++i)
+            text += "[HKEY_CURRENT_USER\\Software\\Andere\\K" + QByteArray::number(i) +
+                    "]\n\"W\"=\"" + QByteArray(40, 'x') + "\"\n";
+        text += "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config\\sub]\n\"B\"=dword:1\n";
+        const auto reader = [](const QByteArray& bytes) {
+            return [bytes, at = qsizetype(0)](char* to, qint64 max) mutable {
+                const qint64 n = std::min<qint64>({max, bytes.size() - at, 1000});
+                std::memcpy(to, bytes.constData() + at, size_t(n));
+                at += n;
+                return n;
+            };
+        };
+        // The key alone, under a nameless root, in its file form.
+        const auto keyText = [](const regfile::Key* key) {
+            regfile::Key root;
+            if (key)
+                root.subkeys.push_back(*key);
+            return regfile::serialize(root);
+        };
+        const std::optional<regfile::Key> whole = regfile::parse(text);
+        QVERIFY(whole);
+        const QList<QStringList> branches{{"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"},
+                                          {"HKEY_CURRENT_USER", "software", "QUORVANT"},
+                                          {"HKEY_CURRENT_USER", "Software", "Andere"},
+                                          {"HKEY_CURRENT_USER", "Software", "Fehlt"},
+                                          {}};
+        for (const QStringList& branch : branches) {
+            const std::optional<regfile::Key> part = regfile::parse(reader(text), nullptr, branch);
+            QVERIFY(part);
+            QCOMPARE(keyText(part->find(branch)), keyText(whole->find(branch)));
+            QVERIFY(
+                regfile::parse(reader(text + "[HKEY_CURRENT_USER\\Software\\Andere]\n\"Y\"=7\n"),
+                               nullptr, branch) == std::nullopt);
+        }
+        const regfile::Key* config =
+            whole->find({"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"});
+        QVERIFY(config && config->values.size() == 1 && config->subkeys.size() == 1);
+    }
+
+    // Keys read in turn from different branches of the file, and a change
+    // between them, each see the file as it is.
+    void readsAcrossBranches() {
+        QVERIFY(fixtures::writeFileBytes(
+            registryLocation(), fileHeader + "[HKEY_CURRENT_USER\\Software\\Quorvant\\Config]\n"
+                                             "\"Farbe\"=\"Rot\"\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Andere\\Sub]\n"
+                                             "\"X\"=\"1\"\n"));
+        const std::optional<RegistryKey> config = RegistryKey::open(*store, testKey);
+        QVERIFY(config);
+        QCOMPARE(config->queryValue("Farbe")->data, registryStringData("Rot"));
+        const std::optional<RegistryKey> software = RegistryKey::open(*store, "Software");
+        QVERIFY(software);
+        QCOMPARE(software->querySubkeyInfo()->count, 2);
+        QCOMPARE(RegistryKey::open(*store, "Software\\Andere\\Sub")->queryValue("X")->data,
+                 registryStringData("1"));
+        config->setString("Farbe", "Blau");
+        QCOMPARE(config->queryValue("Farbe")->data, registryStringData("Blau"));
+        QCOMPARE(RegistryKey::open(*store, "Software\\Andere\\Sub")->queryValue("X")->data,
+                 registryStringData("1"));
+        QCOMPARE(software->querySubkeyInfo()->count, 2);
     }
 
     // A read waits about a second for a store another program holds, and only

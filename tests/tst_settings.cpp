@@ -567,6 +567,10 @@ private slots:
         QTest::newRow("17 MB") << fileHeader + configSection + values + "; " +
                                       QByteArray(17 << 20, 'x') + "\n"
                                << false;
+        QByteArray farAway = fileHeader + configSection + values;
+        for (int i = 0; i < 2000; ++i)
+            farAway += "[HKEY_CURRENT_USER\\Software\\Andere\\K" + QByteArray::number(i) + "]\n";
+        QTest::newRow("fault 86 KB below the settings") << farAway + "\"Wert\"=1\n" << false;
         QTest::newRow("earlier copy kept") << QByteArray("kaputt") << true;
     }
     void corruptFileIsKeptAside() {

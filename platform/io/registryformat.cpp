@@ -26,30 +26,148 @@ bool lessName(const QString& a, const QString& b) {
 
 // --- reading -------------------------------------------------------------
 
-std::optional<QString> decode(const QByteArray& bytes, TextForm::Encoding& form) {
-    QByteArrayView view(bytes);
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    form = TextForm::Encoding::Utf8;
-    if (view.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
-        form = TextForm::Encoding::Utf16LE;
-        view = view.sliced(2);
-    } else if (view.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        form = TextForm::Encoding::Utf16BE;
-        view = view.sliced(2);
-    } else if (view.startsWith("\xEF\xBB\xBF")) {
-        form = TextForm::Encoding::Utf8WithMark;
-        view = view.sliced(3);
+// The lines of a file's text, decoded a piece at a time: a large file is
+// never held whole as text. A line's view lasts until the next is taken.
+class LineReader {
+public:
+    explicit LineReader(QByteArrayView bytes)
+        : data_(bytes.data()), end_(bytes.size()), done_(true) {}
+    explicit LineReader(const ReadFunction& read) : read_(&read) {}
+
+    // Finds the encoding by the byte-order mark; false when reading failed.
+    bool start(TextForm::Encoding& encoding) {
+        while (end_ - pos_ < 3 && fill()) {
+        }
+        const QByteArrayView view(data_ + pos_, end_ - pos_);
+        QStringConverter::Encoding decodeAs = QStringConverter::Utf8;
+        encoding = TextForm::Encoding::Utf8;
+        if (view.startsWith("\xFF\xFE")) {
+            decodeAs = QStringConverter::Utf16LE;
+            encoding = TextForm::Encoding::Utf16LE;
+            pos_ += 2;
+        } else if (view.startsWith("\xFE\xFF")) {
+            decodeAs = QStringConverter::Utf16BE;
+            encoding = TextForm::Encoding::Utf16BE;
+            pos_ += 2;
+        } else if (view.startsWith("\xEF\xBB\xBF")) {
+            encoding = TextForm::Encoding::Utf8WithMark;
+            pos_ += 3;
+        }
+        unit_ = decodeAs == QStringConverter::Utf8 ? 1 : 2;
+        bigEndian_ = decodeAs == QStringConverter::Utf16BE;
+        decoder_ = QStringDecoder(decodeAs, QStringConverter::Flag::Stateless);
+        return !failed_;
     }
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder(view);
-    // Unpaired surrogates of a UTF-16 file would not survive being written
-    // back as UTF-8.
-    if (decoder.hasError() || !text.isValidUtf16())
-        return std::nullopt;
-    return text;
-}
+
+    // The next line without its line end, and the CR of a CR LF end.
+    QStringView next() {
+        if (rest_.isEmpty() && !(pos_ == end_ && done_))
+            loadPiece();
+        const qsizetype end = rest_.indexOf(QLatin1Char('\n'));
+        QStringView line = end < 0 ? rest_ : rest_.first(end);
+        rest_ = end < 0 ? QStringView() : rest_.sliced(end + 1);
+        more_ = end >= 0;
+        lastHadCr_ = line.endsWith(QLatin1Char('\r'));
+        if (lastHadCr_)
+            line.chop(1);
+        return line;
+    }
+
+    // Another line follows the last one taken.
+    bool more() const { return more_; }
+    bool lastHadCr() const { return lastHadCr_; }
+    // The text could not be read or decoded.
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr qsizetype pieceSize = 64 * 1024;
+
+    // Reads more into the buffer; false at the end or on an error.
+    bool fill() {
+        if (done_)
+            return false;
+        if (pos_ > 0) {
+            std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(end_ - pos_));
+            end_ -= pos_;
+            pos_ = 0;
+        }
+        if (end_ == buffer_.size())
+            buffer_.resize(std::max(pieceSize, buffer_.size() * 2));
+        data_ = buffer_.constData();
+        const qint64 got = (*read_)(buffer_.data() + end_, buffer_.size() - end_);
+        if (got <= 0 || got > buffer_.size() - end_) {
+            failed_ = got != 0;
+            done_ = true;
+            return false;
+        }
+        end_ += qsizetype(got);
+        return true;
+    }
+
+    bool isLineEnd(qsizetype at) const {
+        if (unit_ == 1)
+            return data_[at] == '\n';
+        const char high = data_[at + (bigEndian_ ? 0 : 1)];
+        const char low = data_[at + (bigEndian_ ? 1 : 0)];
+        return high == 0 && low == '\n';
+    }
+
+    // The length of the bytes up to the last line end within a piece's
+    // length (or the first after it, for a longer line); -1 for none.
+    qsizetype pieceLength() const {
+        const qsizetype available = (end_ - pos_) / unit_ * unit_;
+        const qsizetype window = std::min(available, pieceSize);
+        for (qsizetype at = window - unit_; at >= 0; at -= unit_) {
+            if (isLineEnd(pos_ + at))
+                return at + unit_;
+        }
+        for (qsizetype at = window; at < available; at += unit_) {
+            if (isLineEnd(pos_ + at))
+                return at + unit_;
+        }
+        return -1;
+    }
+
+    // Decodes whole lines, up to a piece's worth or one longer line.
+    void loadPiece() {
+        while (end_ - pos_ < pieceSize && fill()) {
+        }
+        qsizetype length = pieceLength();
+        while (length < 0 && fill())
+            length = pieceLength();
+        if (failed_)
+            return;
+        if (length < 0)
+            length = end_ - pos_;
+        const QByteArrayView piece(data_ + pos_, length);
+        pos_ += length;
+        text_.resize(decoder_.requiredSpace(piece.size()));
+        const QChar* const decodedEnd = decoder_.appendToBuffer(text_.data(), piece);
+        text_.resize(decodedEnd - text_.constData());
+        rest_ = text_;
+        // Unpaired surrogates of a UTF-16 file would not survive being
+        // written back as UTF-8.
+        if (decoder_.hasError() || !rest_.isValidUtf16()) {
+            failed_ = true;
+            rest_ = {};
+        }
+    }
+
+    const ReadFunction* read_ = nullptr;
+    QByteArray buffer_;
+    const char* data_ = nullptr;
+    qsizetype pos_ = 0;
+    qsizetype end_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    qsizetype unit_ = 1;
+    bool bigEndian_ = false;
+    QStringDecoder decoder_;
+    QString text_;
+    QStringView rest_;
+    bool more_ = true;
+    bool lastHadCr_ = false;
+};
 
 char16_t asciiLower(char16_t c) {
     return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
@@ -208,24 +326,26 @@ public:
         return number;
     }
 
-    // Comma-separated bytes of two hex digits at most, up to the line's end.
-    std::optional<QByteArray> hexBytes() {
-        QByteArray bytes;
+    // Comma-separated bytes of two hex digits at most, up to the line's end,
+    // put into bytes when given; false when malformed.
+    bool hexBytes(QByteArray* bytes) {
         skipBlanks();
         if (atEnd())
-            return bytes;
-        bytes.reserve((text_.size() - pos_) / 3 + 1);
+            return true;
+        if (bytes)
+            bytes->reserve((text_.size() - pos_) / 3 + 1);
         for (;;) {
             skipBlanks();
             const std::optional<quint32> byte = hexNumber(2);
             if (!byte)
-                return std::nullopt;
-            bytes.append(char(*byte));
+                return false;
+            if (bytes)
+                bytes->append(char(*byte));
             skipBlanks();
             if (atEnd())
-                return bytes;
+                return true;
             if (peek() != QLatin1Char(','))
-                return std::nullopt;
+                return false;
             ++pos_;
         }
     }
@@ -256,7 +376,8 @@ struct ValueLine {
     QByteArray data;
 };
 
-bool parseValueLine(QStringView line, ValueLine& result) {
+// Without keep, the line is only checked: its data is not made.
+bool parseValueLine(QStringView line, ValueLine& result, bool keep) {
     Cursor cursor(line);
     if (cursor.peek() == QLatin1Char('@')) {
         cursor.take(QLatin1String("@"));
@@ -278,14 +399,17 @@ bool parseValueLine(QStringView line, ValueLine& result) {
         if (!cursor.quoted(text, unescaped) || !cursor.restIsBlank())
             return false;
         result.type = RegType::Sz;
-        result.data = stringData(text);
+        if (keep)
+            result.data = stringData(text);
     } else if (cursor.take(QLatin1String("dword:"))) {
         const std::optional<quint32> number = cursor.hexNumber(8);
         if (!number || !cursor.restIsBlank())
             return false;
         result.type = RegType::Dword;
-        result.data.resize(4);
-        qToLittleEndian<quint32>(*number, result.data.data());
+        if (keep) {
+            result.data.resize(4);
+            qToLittleEndian<quint32>(*number, result.data.data());
+        }
     } else if (cursor.take(QLatin1String("hex"))) {
         result.type = RegType::Binary;
         if (cursor.take(QLatin1String("("))) {
@@ -296,10 +420,8 @@ bool parseValueLine(QStringView line, ValueLine& result) {
         }
         if (!cursor.take(QLatin1String(":")))
             return false;
-        std::optional<QByteArray> bytes = cursor.hexBytes();
-        if (!bytes)
+        if (!cursor.hexBytes(keep ? &result.data : nullptr))
             return false;
-        result.data = std::move(*bytes);
     } else {
         return false;
     }
@@ -417,8 +539,8 @@ public:
         // The same names as the last section's lead to the same keys, as no
         // key was deleted since.
         while (depth < path.size() && depth < lastPath_.size() &&
-               lastPath_[depth].first == path[depth]) {
-            node = lastPath_[depth].second;
+               nodes_[lastPath_[depth]].key.name == path[depth]) {
+            node = lastPath_[depth];
             ++depth;
         }
         lastPath_.resize(depth);
@@ -432,7 +554,7 @@ public:
                 nodes_.back().key.name = name.toString();
                 addChild(node, child, hash);
             }
-            lastPath_.append({name, child});
+            lastPath_.append(child);
             node = child;
         }
         return node;
@@ -642,7 +764,7 @@ private:
     size_t seed_;
     NameTable children_;
     NameTable values_;
-    QVarLengthArray<std::pair<QStringView, quint32>, 16> lastPath_;
+    QVarLengthArray<quint32, 16> lastPath_; // the keys of the last section's path
     QString lastValueName_;
 };
 
@@ -833,43 +955,48 @@ bool isValidValueName(const QString& name) {
     return validValueName(name);
 }
 
-std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
+namespace {
+
+// Where a section lies against the branch that is kept.
+enum class Reach { Inside, Above, Outside };
+
+Reach reachOf(const QVarLengthArray<QStringView, 16>& names, const QStringList& branch) {
+    qsizetype common = 0;
+    while (common < names.size() && common < branch.size() &&
+           sameFolded(names[common], branch[common]))
+        ++common;
+    if (common == branch.size())
+        return Reach::Inside;
+    return common == names.size() ? Reach::Above : Reach::Outside;
+}
+
+std::optional<Key> parseLines(LineReader& lines, TextForm* form, const QStringList& branch) {
     TextForm found;
-    const std::optional<QString> text = decode(bytes, found.encoding);
-    if (!text)
+    if (!lines.start(found.encoding))
         return std::nullopt;
-    // Lines as views into the text, their CR of a CR LF end dropped.
-    QStringView rest(*text);
-    bool moreLines = true;
-    const auto nextLine = [&rest, &moreLines] {
-        const qsizetype end = rest.indexOf(QLatin1Char('\n'));
-        QStringView line = end < 0 ? rest : rest.first(end);
-        rest = end < 0 ? QStringView() : rest.sliced(end + 1);
-        moreLines = end >= 0;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        return line;
-    };
-    const QStringView headerLine = nextLine();
+    const QStringView headerLine = lines.next();
     // The header's line end stands for the file's.
-    found.crlf = moreLines && text->at(headerLine.size()) == QLatin1Char('\r');
-    if (headerLine.trimmed() != header)
+    found.crlf = lines.more() && lines.lastHadCr();
+    if (lines.failed() || headerLine.trimmed() != header)
         return std::nullopt;
-    if (form)
-        *form = found;
 
     TreeBuilder tree;
-    // None before the first section and after a deletion.
+    // None before the first section and after a deletion; a section outside
+    // the branch has its lines checked, not kept.
     constexpr quint32 noSection = std::numeric_limits<quint32>::max();
+    constexpr quint32 unkept = noSection - 1;
     quint32 section = noSection;
+    bool keepValues = false;
     // Comments wait for the section or value below them.
     QStringList comments;
     // Comments right under the header belong to it, not to what follows.
     QStringList underHeader;
     bool atHeader = true;
     QVarLengthArray<QStringView, 16> names;
-    while (moreLines) {
-        const QStringView raw = nextLine();
+    while (lines.more()) {
+        const QStringView raw = lines.next();
+        if (lines.failed())
+            return std::nullopt;
         QStringView line = raw.trimmed();
         if (line.isEmpty()) {
             atHeader = false;
@@ -890,13 +1017,19 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
             names.clear();
             if (!splitKeyPath(path, names))
                 return std::nullopt;
+            const Reach reach = reachOf(names, branch);
             if (deletion) {
-                tree.removeKey(names);
+                if (reach != Reach::Outside)
+                    tree.removeKey(names);
                 section = noSection;
+            } else if (reach == Reach::Outside) {
+                section = unkept;
+                comments.clear();
             } else {
                 section = tree.ensureKey(names);
                 tree.addComments(section, std::exchange(comments, {}));
             }
+            keepValues = reach == Reach::Inside;
             continue;
         }
         // Long hex data goes on over several lines, each but the last ending
@@ -906,32 +1039,57 @@ std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
         QString ownLines;
         if (line.endsWith(QLatin1Char('\\'))) {
             joined = line.toString();
-            ownLines = trimmedRight(raw).toString();
+            if (keepValues)
+                ownLines = trimmedRight(raw).toString();
             while (joined.endsWith(QLatin1Char('\\'))) {
-                if (!moreLines)
+                if (!lines.more())
                     return std::nullopt;
-                const QStringView next = nextLine();
+                const QStringView next = lines.next();
+                if (lines.failed())
+                    return std::nullopt;
                 joined.chop(1);
                 joined += next.trimmed();
-                ownLines += QLatin1Char('\n');
-                ownLines += trimmedRight(next);
+                if (keepValues) {
+                    ownLines += QLatin1Char('\n');
+                    ownLines += trimmedRight(next);
+                }
             }
             line = joined;
         }
         if (section == noSection)
             return std::nullopt;
         ValueLine parsed;
-        if (!parseValueLine(line, parsed))
+        if (!parseValueLine(line, parsed, keepValues))
             return std::nullopt;
-        if (parsed.deletes)
+        if (!keepValues) {
+            if (!parsed.deletes)
+                comments.clear();
+        } else if (parsed.deletes) {
             tree.removeValue(section, parsed.name);
-        else
+        } else {
             tree.setValue(section, parsed, std::exchange(comments, {}), std::move(ownLines));
+        }
     }
+    if (lines.failed())
+        return std::nullopt;
     tree.addComments(0, comments);
     Key root = tree.build();
     root.headerComments = std::move(underHeader);
+    if (form)
+        *form = found;
     return root;
+}
+
+} // namespace
+
+std::optional<Key> parse(const QByteArray& bytes, TextForm* form) {
+    LineReader lines{QByteArrayView(bytes)};
+    return parseLines(lines, form, {});
+}
+
+std::optional<Key> parse(const ReadFunction& read, TextForm* form, const QStringList& branch) {
+    LineReader lines(read);
+    return parseLines(lines, form, branch);
 }
 
 QByteArray serialize(const Key& root, TextForm form) {

@@ -3,6 +3,7 @@
 #include "platform/io/registry.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,17 @@ struct TextForm {
 // mark) and UTF-16 of either byte order with its mark; nothing when the text is not a version
 // 5.00 file. form, when given, receives the file's encoding and line ends.
 std::optional<Key> parse(const QByteArray& bytes, TextForm* form = nullptr);
+
+// Gives the text a piece at a time: puts at most max bytes at to and answers
+// how many, 0 at the end, -1 when reading failed.
+using ReadFunction = std::function<qint64(char* to, qint64 max)>;
+
+// As above, for text read a piece at a time, so that a large file is never
+// held whole. With a branch (names from the root down) the tree holds only
+// the key of that path with all below it, and the keys above it without
+// their values: enough to read that key, while the rest is only checked.
+std::optional<Key> parse(const ReadFunction& read, TextForm* form = nullptr,
+                         const QStringList& branch = {});
 
 // The file's text, by default in UTF-8 with LF line ends. Every key that
 // holds values or has no subkeys gets its section; parents are implied by

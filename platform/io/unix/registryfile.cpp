@@ -58,30 +58,53 @@ struct Snapshot {
     FileState state = FileState::Loaded;
     regfile::Key root;
     regfile::TextForm form;
+    // The key path the tree was read for, with all below it; empty for the
+    // whole tree.
+    QStringList branch;
 };
 
-// Reads the file into bytes for parsing; without bytes to parse, what the
-// file counts as (missing, unreadable or too large).
-std::shared_ptr<const Snapshot> readFile(const QString& path, QByteArray& bytes) {
-    auto result = [](Snapshot snapshot) {
-        return std::make_shared<const Snapshot>(std::move(snapshot));
+// Reads and parses the file, the whole tree or one branch of it. The text
+// is parsed as it is read: a large file is never held whole.
+std::shared_ptr<const Snapshot> readFile(const QString& path, const QStringList& branch) {
+    auto result = [&branch](FileState state, regfile::Key root = {}, regfile::TextForm form = {}) {
+        return std::make_shared<const Snapshot>(Snapshot{state, std::move(root), form, branch});
     };
     const QFileInfo info(path);
     if (!info.exists())
-        return result({});
+        return result(FileState::Loaded);
     // A FIFO or device must not hang us, a folder is not a file.
     if (!info.isFile())
-        return result({FileState::Unreadable, {}, {}});
+        return result(FileState::Unreadable);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return result(
-            {QFileInfo::exists(path) ? FileState::Unreadable : FileState::Loaded, {}, {}});
-    bytes = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return result({FileState::Unreadable, {}, {}});
-    if (bytes.size() > maxFileSize)
-        return result({FileState::Unparsable, {}, {}});
-    return nullptr;
+        return result(QFileInfo::exists(path) ? FileState::Unreadable : FileState::Loaded);
+    qint64 total = 0;
+    bool readError = false;
+    const regfile::ReadFunction read = [&](char* to, qint64 max) -> qint64 {
+        // One byte beyond the limit tells a file that is too large.
+        const qint64 got = file.read(to, std::min(max, maxFileSize + 1 - total));
+        readError = got < 0;
+        total += std::max<qint64>(got, 0);
+        return total > maxFileSize ? -1 : got;
+    };
+    regfile::TextForm form;
+    std::optional<regfile::Key> root = regfile::parse(read, &form, branch);
+    if (readError)
+        return result(FileState::Unreadable);
+    if (!root)
+        return result(FileState::Unparsable);
+    return result(FileState::Loaded, std::move(*root), form);
+}
+
+// The tree read for one branch serves every key at or below it.
+bool covers(const QStringList& branch, const QStringList& path) {
+    if (path.size() < branch.size())
+        return false;
+    for (qsizetype i = 0; i < branch.size(); ++i) {
+        if (path.at(i) != branch.at(i))
+            return false;
+    }
+    return true;
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -169,39 +192,42 @@ struct RegistryStore::State {
     // What reads may still wait for the lock while another program holds it;
     // granted again once the lock comes quickly.
     qint64 readWaitLeftMs = readWaitMs;
-    // The file is parsed once per version of its bytes: every read of a
-    // setting asks for it several times, and a large file costs seconds to
-    // parse but little to read and compare.
-    QByteArray cachedBytes;
+    // The file is parsed once per version: every read of a setting asks
+    // for it several times. Reads parse only the branch of their key, as a
+    // large file's other keys would cost the start far more than checking
+    // their lines; a change parses the whole file.
     std::shared_ptr<const Snapshot> cached;
-    // The file as it stood when its bytes were read: while its inode, size
-    // and change times stay, its bytes do too, and a read of a large file
-    // needs no new read to find that out.
+    // The file as it stood when it was read: while its inode, size and
+    // change times stay, its bytes do too, and a read of a large file needs
+    // no new read to find that out.
     struct stat cachedIdentity {};
     // Where the last unparsable file was copied aside, until someone asks.
     QString setAsideCopy;
 
-    std::shared_ptr<const Snapshot> load(const QString& path) {
+    // The file's tree, for all of it or for the branch of a key path.
+    std::shared_ptr<const Snapshot> load(const QString& path, const QStringList& branch = {}) {
         struct stat identity {};
         const bool known = ::stat(QFile::encodeName(path).constData(), &identity) == 0;
-        if (cached && known && sameFile(identity, cachedIdentity))
-            return cached;
-        QByteArray bytes;
-        if (std::shared_ptr<const Snapshot> unparsed = readFile(path, bytes))
-            return unparsed;
-        // Stated before the read: a change in between shows at the next load.
-        if (!known)
-            identity = {};
+        QStringList wanted = branch;
+        if (cached && known && sameFile(identity, cachedIdentity)) {
+            if (covers(cached->branch, branch))
+                return cached;
+            // Keys are read in turn from neighbouring branches: the one
+            // they share serves both from now on.
+            qsizetype shared = 0;
+            while (shared < wanted.size() && shared < cached->branch.size() &&
+                   wanted.at(shared) == cached->branch.at(shared))
+                ++shared;
+            wanted = wanted.first(shared);
+        }
+        std::shared_ptr<const Snapshot> snapshot = readFile(path, wanted);
+        // Only a file that was read counts as known; stated before the read,
+        // so a change in between shows at the next load.
+        if (!known || snapshot->state == FileState::Unreadable)
+            return snapshot;
         cachedIdentity = identity;
-        if (cached && bytes == cachedBytes)
-            return cached;
-        regfile::TextForm form;
-        std::optional<regfile::Key> root = regfile::parse(bytes, &form);
-        cached = std::make_shared<const Snapshot>(
-            root ? Snapshot{FileState::Loaded, std::move(*root), form}
-                 : Snapshot{FileState::Unparsable, {}, {}});
-        cachedBytes = std::move(bytes);
-        return cached;
+        cached = snapshot;
+        return snapshot;
     }
 
     // QLockFile's own wait backs off from 100 ms upwards; a settings write
@@ -268,7 +294,7 @@ struct RegistryStore::State {
         const std::optional<QStringList> names = keyPath(path);
         if (!names)
             return std::nullopt;
-        const std::shared_ptr<const Snapshot> snapshot = load(storeFile());
+        const std::shared_ptr<const Snapshot> snapshot = load(storeFile(), *names);
         if (snapshot->state != FileState::Loaded)
             return std::nullopt;
         const regfile::Key* key = snapshot->root.find(*names);
