@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 using namespace zendrilo;
 
@@ -26,11 +27,29 @@ QByteArray largeSettingsFile(int keys) {
     return text;
 }
 
-// Parsing such a file, as the first read after a start does.
+// Parsing such a file whole, as a change of a setting does.
 void BM_ParseLargeSettingsFile(benchmark::State& state) {
     const QByteArray text = largeSettingsFile(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(regfile::parse(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+// Parsing it for the settings key alone, read a piece at a time, as the
+// first read after a start does: the other keys are checked, not kept.
+void BM_ParseSettingsBranchOfLargeFile(benchmark::State& state) {
+    const QByteArray text = largeSettingsFile(int(state.range(0)));
+    const QStringList branch{"HKEY_CURRENT_USER", "Software", "Quorvant", "Config"};
+    for (auto _ : state) {
+        qsizetype at = 0;
+        const regfile::ReadFunction read = [&](char* to, qint64 max) {
+            const qint64 n = std::min<qint64>(max, text.size() - at);
+            std::memcpy(to, text.constData() + at, size_t(n));
+            at += n;
+            return n;
+        };
+        benchmark::DoNotOptimize(regfile::parse(read, nullptr, branch));
+    }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
@@ -87,6 +106,7 @@ void BM_MakePatternsReady(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ParseLargeSettingsFile)->Arg(115000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSettingsBranchOfLargeFile)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSettingFromLargeFile)->Arg(1000)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterManyPatterns)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakePatternsReady)->Arg(100000)->Unit(benchmark::kMillisecond);
