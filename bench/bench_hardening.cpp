@@ -72,6 +72,29 @@ void BM_ReadSettingFromLargeFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+// One change of a setting while the settings file holds N other keys: the
+// whole file is parsed, changed and written back.
+void BM_WriteSettingToLargeFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    const QByteArray text = largeSettingsFile(int(state.range(0)));
+    SettingsStore store;
+    store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
+    QFile file(registryLocation());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("cannot write the settings file");
+        return;
+    }
+    file.close();
+    bool blue = false;
+    for (auto _ : state) {
+        blue = !blue;
+        store.WriteSetting(QStringLiteral("Farbe"),
+                           blue ? QStringLiteral("Blau") : QStringLiteral("Rot"));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 // 2,000 names filtered through one entry of `patterns` "*.eN" patterns.
 void BM_FilterManyPatterns(benchmark::State& state) {
     QStringList patterns;
@@ -107,6 +130,7 @@ void BM_MakePatternsReady(benchmark::State& state) {
 
 BENCHMARK(BM_ParseLargeSettingsFile)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSettingsBranchOfLargeFile)->Arg(115000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSettingToLargeFile)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSettingFromLargeFile)->Arg(1000)->Arg(115000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterManyPatterns)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakePatternsReady)->Arg(100000)->Unit(benchmark::kMillisecond);

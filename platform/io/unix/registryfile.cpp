@@ -65,9 +65,9 @@ struct Snapshot {
 
 // Reads and parses the file, the whole tree or one branch of it. The text
 // is parsed as it is read: a large file is never held whole.
-std::shared_ptr<const Snapshot> readFile(const QString& path, const QStringList& branch) {
+std::shared_ptr<Snapshot> readFile(const QString& path, const QStringList& branch) {
     auto result = [&branch](FileState state, regfile::Key root = {}, regfile::TextForm form = {}) {
-        return std::make_shared<const Snapshot>(Snapshot{state, std::move(root), form, branch});
+        return std::make_shared<Snapshot>(Snapshot{state, std::move(root), form, branch});
     };
     const QFileInfo info(path);
     if (!info.exists())
@@ -266,7 +266,10 @@ struct RegistryStore::State {
         lock.setStaleLockTime(1000);
         if (!lockStore(lock, wait))
             return false;
-        Snapshot snapshot = *load(path);
+        // Read afresh and changed in place: a copy of a large file's tree
+        // would cost as much as parsing it.
+        const std::shared_ptr<Snapshot> read = readFile(path, {});
+        Snapshot& snapshot = *read;
         if (snapshot.state == FileState::Unreadable)
             return false;
         const Change result = apply(snapshot.root);
