@@ -8,7 +8,6 @@
 #include "engine/icofile.h"
 #include "engine/iconcontainer.h"
 #include "engine/iconpicture.h"
-#include "engine/imagebytes.h"
 #include "engine/originalicon.h"
 #include "platform/io/error.h"
 #include "platform/io/filebytes.h"
@@ -329,7 +328,7 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
 }
 
 QByteArray pngBytes(const Icon& icon) {
-    std::optional<QByteArray> bytes = encodeImage(iconPicture(icon));
+    std::optional<QByteArray> bytes = pngFile(iconPicture(icon));
     if (!bytes)
         throw streamWriteError();
     return std::move(*bytes);

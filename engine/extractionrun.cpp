@@ -26,21 +26,6 @@ quint64 budgetFor(const std::optional<IconContainer>& container, quint64 size) {
     return decodeCostPerRun + container->groups.size() * decodeCostPerGroup;
 }
 
-class SourceImages : public IconImages {
-public:
-    SourceImages(ByteSource& source, const std::vector<GroupEntry>& entries)
-        : source_(source), entries_(entries) {}
-    size_t count() const override { return entries_.size(); }
-    quint64 size(size_t image) const override { return entries_[image].span.size; }
-    std::optional<SourceBytes> read(size_t image, quint64 length) override {
-        return source_.bytes(entries_[image].span.offset, length);
-    }
-
-private:
-    ByteSource& source_;
-    const std::vector<GroupEntry>& entries_;
-};
-
 bool sameImages(const std::vector<GroupEntry>& a, const std::vector<GroupEntry>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const GroupEntry& x, const GroupEntry& y) { return x.span == y.span; });
@@ -111,7 +96,7 @@ public:
                                    container_->pictureFormat, budget, size);
         }
         const std::vector<GroupEntry> entries = groupEntries(*container_, source_, *group);
-        SourceImages images(source_, entries);
+        GroupImages images(source_, entries);
         DecodeBudget budget(decodeCostPerGroup);
         return iconFromImages(images, budget, nullptr, size);
     }
@@ -149,16 +134,21 @@ public:
         std::vector<StoredImageInfo> infos;
         if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
             return infos;
-        for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
-            const quint64 size = entry.span.size;
-            const std::optional<SourceBytes> head =
-                source_.bytes(entry.span.offset, std::min<quint64>(size, iconImageHeadBytes));
-            if (!head)
-                continue;
-            if (const std::optional<IconSource> source = probeIconImage(*head, size))
-                infos.push_back({*source, size});
-        }
+        const std::vector<GroupEntry> entries = groupEntries(*container_, source_, *group);
+        for (const ProbedImage& image : probedImages(entries))
+            infos.push_back({image.source, entries[image.image].span.size});
         return infos;
+    }
+
+    std::vector<ProbedImage> probedImages(const std::vector<StoredImagePlace>& places) {
+        GroupImages images(source_, places);
+        return probeImages(images);
+    }
+
+    std::optional<ChosenImage> chooseImage(const std::vector<StoredImagePlace>& places,
+                                           DecodeBudget& budget, const ImageChoice& choice) {
+        GroupImages images(source_, places);
+        return zendrilo::chooseImage(images, budget, choice);
     }
 
     quint16 storedType() {
@@ -217,7 +207,7 @@ private:
         // point many groups at one image) cost one decode.
         if (previousEntries_ && sameImages(entries, *previousEntries_))
             return previousIcon_;
-        SourceImages images(source_, entries);
+        GroupImages images(source_, entries);
         std::optional<Icon> icon = iconFromImages(images, budget_);
         previousEntries_ = std::move(entries);
         previousIcon_ = icon;
@@ -300,6 +290,16 @@ std::optional<QByteArray> ExtractionRun::storedImageBytes(const StoredImagePlace
 
 std::vector<StoredImageInfo> ExtractionRun::storedImageInfo(quint16 index) {
     return file_ ? file_->storedImageInfo(index) : std::vector<StoredImageInfo>{};
+}
+
+std::vector<ProbedImage> ExtractionRun::probedImages(const std::vector<StoredImagePlace>& places) {
+    return file_ ? file_->probedImages(places) : std::vector<ProbedImage>{};
+}
+
+std::optional<ChosenImage> ExtractionRun::chooseImage(const std::vector<StoredImagePlace>& places,
+                                                      DecodeBudget& budget,
+                                                      const ImageChoice& choice) {
+    return file_ ? file_->chooseImage(places, budget, choice) : std::nullopt;
 }
 
 quint16 ExtractionRun::storedType() {

@@ -3,6 +3,7 @@
 #include "engine/bytesource.h"
 #include "engine/icon.h"
 #include "engine/iconcontainer.h"
+#include "engine/imagechoice.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -117,6 +118,13 @@ public:
     // counts against maxStoredBytesPerRun. None past maxImagesPerIcon, as
     // storedImages.
     std::vector<StoredImageInfo> storedImageInfo(quint16 index);
+    // Those of places whose heads probe as sound (probeImages), with what
+    // each is; nothing counts against maxStoredBytesPerRun.
+    std::vector<ProbedImage> probedImages(const std::vector<StoredImagePlace>& places);
+    // The best of places that decodes by choice (chooseImage), read from
+    // the run's file under the budget given.
+    std::optional<ChosenImage> chooseImage(const std::vector<StoredImagePlace>& places,
+                                           DecodeBudget& budget, const ImageChoice& choice);
     // The type a file of the stored images takes: 2 for a cursor (also an
     // animated cursor's frame), otherwise 1.
     quint16 storedType();

@@ -1,37 +1,16 @@
 #include "engine/icofile.h"
 
+#include "engine/bytewriter.h"
+#include "engine/icodirectory.h"
 #include "engine/palette.h"
 #include "platform/io/error.h"
-
-#include <QtEndian>
 
 namespace zendrilo {
 
 namespace {
 
-constexpr int fileHeaderSize = 6;
-constexpr int directoryEntrySize = 16;
-constexpr int imageOffset = fileHeaderSize + directoryEntrySize; // 22
+constexpr qsizetype imageOffset = qsizetype(iconDirectorySize(1)); // 22
 constexpr int colourTableSize = 16 * 4;
-
-class ByteWriter {
-public:
-    explicit ByteWriter(char* out) : out_(reinterpret_cast<uchar*>(out)) {}
-    void u8(quint8 v) { *out_++ = v; }
-    void u16(quint16 v) {
-        qToLittleEndian(v, out_);
-        out_ += 2;
-    }
-    void u32(quint32 v) {
-        qToLittleEndian(v, out_);
-        out_ += 4;
-    }
-    uchar* here() const { return out_; }
-    void skip(qsizetype n) { out_ += n; }
-
-private:
-    uchar* out_;
-};
 
 } // namespace
 
@@ -41,7 +20,7 @@ qsizetype iconRowSize(int width, int bitsPerPixel) {
 
 void writeIconInfoHeader(uchar* out, int width, int height, int bitsPerPixel, quint32 colourBytes,
                          quint32 coloursUsed) {
-    ByteWriter header(reinterpret_cast<char*>(out));
+    ByteWriter header(out);
     header.u32(iconInfoHeaderSize);
     header.u32(quint32(width));
     header.u32(quint32(2 * height)); // colour rows and mask rows together
@@ -92,21 +71,11 @@ QByteArray iconFileImage(const Icon& icon) {
 
     // Zero-filled, so the padding at the end of every row is zero.
     QByteArray bytes(imageOffset + imageSize, '\0');
-    ByteWriter out(bytes.data());
-
-    out.u16(0); // reserved
-    out.u16(1); // icon
-    out.u16(1); // one image
-
     // The directory entry as the platform's own writer leaves it: the colour
     // word holds planes x bits (4), planes and bit count stay 0.
-    out.u8(quint8(w));
-    out.u8(quint8(h));
-    out.u16(4);
-    out.u16(0);
-    out.u16(0);
-    out.u32(quint32(imageSize));
-    out.u32(imageOffset);
+    const IconDirectoryEntry entry{quint8(w), quint8(h), 4, 0, 0, quint32(imageSize)};
+    writeIconDirectory(bytes.data(), 1, {&entry, 1});
+    ByteWriter out(bytes.data() + imageOffset);
 
     writeIconInfoHeader(out.here(), w, h, 4, quint32(colourBits), 16);
     out.skip(iconInfoHeaderSize);

@@ -2,6 +2,7 @@
 
 #include "engine/bytesource.h"
 #include "engine/icon.h"
+#include "engine/imagechoice.h"
 
 #include <QByteArrayView>
 #include <optional>
@@ -9,8 +10,6 @@
 
 namespace zendrilo {
 
-// Every icon handed out has this size: the shell's standard icon size.
-inline constexpr int standardIconSize = 32;
 // What one icon of 256 x 256 pixels at most costs to choose and decode:
 // every budget grants this per icon group.
 inline constexpr quint64 decodeCostPerGroup = quint64(768) << 10;
@@ -25,23 +24,6 @@ struct DecodedImage {
 
 // decodeIconPixels as QImages.
 std::optional<DecodedImage> decodeIconImage(std::span<const char> data, DecodeBudget& budget);
-
-// Whether image a is preferred to image b by the image choice rule for an
-// icon of size x size pixels; equal images are left in directory order.
-bool preferredImage(const IconSource& a, const IconSource& b, int size = standardIconSize);
-
-// The stored images of one icon, in directory order, read when needed:
-// choosing among them takes the first bytes of each, decoding the chosen one
-// all of it.
-class IconImages {
-public:
-    virtual ~IconImages() = default;
-    virtual size_t count() const = 0;
-    virtual quint64 size(size_t image) const = 0;
-    // The first length bytes of the image (length <= size); nullopt when they
-    // can't be read.
-    virtual std::optional<SourceBytes> read(size_t image, quint64 length) = 0;
-};
 
 // The icon made from the best decodable image among one icon's stored images,
 // at size x size pixels; nullopt when none decodes. chosen, when given,

@@ -1,46 +1,22 @@
 #include "engine/originalicon.h"
 
+#include "engine/icodirectory.h"
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
 #include "engine/iconpicture.h"
 
-#include <QtEndian>
 #include <algorithm>
 
 namespace zendrilo {
 
-namespace {
-
-constexpr int directoryHeaderSize = 6;
-constexpr int directoryEntrySize = 16;
-
-void append16(QByteArray& bytes, quint16 value) {
-    char le[2];
-    qToLittleEndian(value, le);
-    bytes.append(le, 2);
-}
-
-void append32(QByteArray& bytes, quint32 value) {
-    char le[4];
-    qToLittleEndian(value, le);
-    bytes.append(le, 4);
-}
-
-} // namespace
-
 OriginalLayout originalLayout(ExtractionRun& run, quint16 index) {
     OriginalLayout layout;
     layout.type = run.storedType();
-    for (const StoredImagePlace& place : run.storedImagePlaces(index)) {
-        // The header as the decoder sees it, so that list --json, which
-        // reads headers only, lists the same images.
-        const std::optional<QByteArray> head =
-            run.storedImageBytes(place, 0, std::min(place.span.size, iconImageHeadBytes));
-        if (!head)
-            continue;
-        if (const std::optional<IconSource> source = probeIconImage(*head, place.span.size))
-            layout.images.push_back({place, *source});
-    }
+    const std::vector<StoredImagePlace> places = run.storedImagePlaces(index);
+    // The header as the decoder sees it, so that list --json, which reads
+    // headers only, lists the same images.
+    for (const ProbedImage& image : run.probedImages(places))
+        layout.images.push_back({places[image.image], image.source});
     return layout;
 }
 
@@ -69,25 +45,15 @@ constexpr quint64 copyChunkBytes = quint64(1) << 20;
 // gaps, in the order given; the places' offsets are not looked at.
 QByteArray iconDirectory(quint16 type, const std::vector<StoredImagePlace>& images,
                          qsizetype reserve = 0) {
-    const qsizetype directorySize =
-        directoryHeaderSize + directoryEntrySize * qsizetype(images.size());
+    std::vector<IconDirectoryEntry> entries;
+    for (const StoredImagePlace& image : images)
+        entries.push_back({image.width, image.height, image.colourCount, image.planes,
+                           image.bitCount, quint32(image.span.size)});
+    const qsizetype size = qsizetype(iconDirectorySize(entries.size()));
     QByteArray bytes;
-    bytes.reserve(directorySize + reserve);
-    append16(bytes, 0);
-    append16(bytes, type);
-    append16(bytes, quint16(images.size()));
-    quint64 offset = quint64(directorySize);
-    for (const StoredImagePlace& entry : images) {
-        bytes.append(char(entry.width));
-        bytes.append(char(entry.height));
-        bytes.append(char(entry.colourCount));
-        bytes.append('\0'); // reserved
-        append16(bytes, entry.planes);
-        append16(bytes, entry.bitCount);
-        append32(bytes, quint32(entry.span.size));
-        append32(bytes, quint32(offset));
-        offset += entry.span.size;
-    }
+    bytes.reserve(size + reserve);
+    bytes.resize(size);
+    writeIconDirectory(bytes.data(), type, entries);
     return bytes;
 }
 
@@ -129,42 +95,25 @@ bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
 }
 
 quint64 iconFileSize(const OriginalLayout& layout) {
-    quint64 size = directoryHeaderSize + directoryEntrySize * quint64(layout.images.size());
+    quint64 size = iconDirectorySize(layout.images.size());
     for (const PlacedImage& image : layout.images)
         size += image.place.span.size;
     return size;
 }
 
 QImage largestPicture(ExtractionRun& run, const OriginalLayout& layout) {
-    std::vector<const PlacedImage*> images;
+    std::vector<StoredImagePlace> places;
     for (const PlacedImage& image : layout.images)
-        images.push_back(&image);
-    const auto area = [](const PlacedImage* image) {
-        return qint64(image->source.width) * image->source.height;
-    };
-    std::stable_sort(images.begin(), images.end(), [&](const auto* a, const auto* b) {
-        return area(a) != area(b) ? area(a) > area(b) : a->source.bits > b->source.bits;
-    });
+        places.push_back(image.place);
+    const ImageChoice largest{[](const IconSource& a, const IconSource& b) {
+        const qint64 areaA = qint64(a.width) * a.height;
+        const qint64 areaB = qint64(b.width) * b.height;
+        return areaA != areaB ? areaA > areaB : a.bits > b.bits;
+    }};
     // Twice what the largest image a decoder takes costs.
     DecodeBudget budget(quint64(maxPngSide) * maxPngSide * 16);
-    for (const PlacedImage* image : images) {
-        const StoredImagePlace& place = image->place;
-        const std::optional<QByteArray> head =
-            run.storedImageBytes(place, 0, std::min(place.span.size, iconImageHeadBytes));
-        if (!head)
-            continue;
-        const quint64 needed = iconImageBytesNeeded(*head, place.span.size);
-        const std::optional<QByteArray> bytes = run.storedImageBytes(place, 0, needed);
-        if (!bytes)
-            continue;
-        std::optional<DecodedPixels> decoded = decodeIconPixels(*bytes, budget);
-        if (!decoded)
-            continue;
-        const QImage picture = toImage(pictureOf(std::move(*decoded)));
-        if (!picture.isNull())
-            return picture;
-    }
-    return {};
+    std::optional<ChosenImage> chosen = run.chooseImage(places, budget, largest);
+    return chosen ? toImage(pictureOf(std::move(chosen->pixels))) : QImage();
 }
 
 QByteArray iconFileFromImages(const OriginalIcon& icon) {

@@ -21,10 +21,6 @@ inline constexpr std::uint64_t thumbnailBudget = std::uint64_t(32) << 20;
 // between images of one such side the larger area, then the deeper.
 bool servesThumbnailBetter(const IconSource& a, const IconSource& b, int size);
 
-// The order in which the images of one icon are tried for a thumbnail of
-// this size: best first, equal ones in directory order.
-std::vector<size_t> thumbnailOrder(const std::vector<IconSource>& images, int size);
-
 struct Thumbnail {
     enum class Status {
         Made,

@@ -1,7 +1,6 @@
 #include "icons/iconexchange.h"
 
 #include "engine/iconpicture.h"
-#include "engine/imagebytes.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -115,7 +114,7 @@ std::unique_ptr<QMimeData> iconMimeData(const IconObject& object, const QString&
         }
     }
     if (!offer.picture().isNull()) {
-        if (std::optional<QByteArray> png = encodeImage(offer.picture()))
+        if (std::optional<QByteArray> png = pngFile(offer.picture()))
             data->setData(QStringLiteral("image/png"), *png);
     }
     return data;

@@ -1,6 +1,6 @@
 #include "resources/help.h"
 
-#include "engine/imagebytes.h"
+#include "engine/iconpicture.h"
 #include "platform/io/error.h"
 #include "platform/io/filewrite.h"
 #include "resources/artwork.h"
@@ -41,7 +41,7 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray pngBytes(const QImage& image) {
-    return encodeImage(image).value_or(QByteArray());
+    return pngFile(image).value_or(QByteArray());
 }
 
 // "Neuer Dat.-Typ" -> "neuer-dat-typ": the picture names the document uses.

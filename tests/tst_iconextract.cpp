@@ -1044,8 +1044,8 @@ void IconExtractTest::dibPaddingIsNeitherReadNorFree() {
     public:
         explicit Padded(QByteArray image) : image_(std::move(image)) {}
         size_t count() const override { return 1; }
-        quint64 size(size_t) const override { return claimed; }
-        std::optional<SourceBytes> read(size_t, quint64 length) override {
+        std::uint64_t size(size_t) const override { return claimed; }
+        std::optional<SourceBytes> read(size_t, std::uint64_t length) override {
             bytesRead += length;
             auto bytes = std::make_unique<char[]>(size_t(length));
             std::copy_n(image_.constData(), std::min(image_.size(), qsizetype(length)),

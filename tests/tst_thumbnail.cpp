@@ -1,5 +1,6 @@
 #include "cli/thumbnailcommand.h"
 #include "engine/iconpicture.h"
+#include "engine/imagechoice.h"
 #include "engine/thumbnail.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/realdisplay.h"
@@ -205,7 +206,10 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, chosen);
         const std::vector<size_t> order =
-            thumbnailOrder(std::vector<IconSource>(images.begin(), images.end()), size);
+            imageOrder(std::vector<IconSource>(images.begin(), images.end()),
+                       [size](const IconSource& a, const IconSource& b) {
+                           return servesThumbnailBetter(a, b, size);
+                       });
         QCOMPARE(order.size(), size_t(images.size()));
         QCOMPARE(int(order.front()), chosen);
     }
