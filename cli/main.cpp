@@ -504,8 +504,8 @@ int run(Console& console, const QList<QByteArray>& args) {
 
 // Qt's and the image libraries' own complaints about a broken image ("libpng
 // error: ...") would stand beside our one line per problem; they are shown
-// with --verbose only. They reach Qt's message handler, libpng's through the
-// engine's hook. Without --verbose stderr is still pointed at /dev/null, in
+// with --verbose only. Qt's reach its message handler, libpng's the engine's
+// hook; main installs both. Without --verbose stderr is still pointed at /dev/null, in
 // case a library writes to it itself, and our messages go to a copy of it.
 // Returns where our own messages go then.
 FILE* hideLibraryMessages() {
@@ -525,6 +525,10 @@ FILE* hideLibraryMessages() {
 // With --verbose stderr is left as it is, and Qt's messages go there in the
 // form of ours.
 void showLibraryMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    QTextStream(stderr) << "zendrilo-cli: " << message << "\n" << Qt::flush;
+}
+
+void showImageLibraryMessage(const char* message) {
     QTextStream(stderr) << "zendrilo-cli: " << message << "\n" << Qt::flush;
 }
 
@@ -549,6 +553,8 @@ int main(int argc, char** argv) {
         args.mid(0, optionsEnd < 0 ? args.size() : optionsEnd).contains("--verbose");
     zendrilo::Console console(verbose ? stderr : zendrilo::hideLibraryMessages());
     qInstallMessageHandler(verbose ? zendrilo::showLibraryMessage : zendrilo::dropLibraryMessage);
+    if (verbose)
+        zendrilo::setImageLibraryMessages(zendrilo::showImageLibraryMessage);
     QCoreApplication app(argc, argv);
     int status = zendrilo::NoIcons;
     try {

@@ -10,17 +10,6 @@ namespace {
 // all list the same images many times ends.
 constexpr quint64 probeCost = 64;
 
-// The image library's complaints go to Qt's log, which each program shows or
-// drops. Every program that decodes through Qt links this file.
-const bool imageLibraryMessagesLogged = [] {
-    setImageLibraryMessages([](const char* message) { qWarning("%s", message); });
-    return true;
-}();
-
-} // namespace
-
-namespace {
-
 std::optional<DecodedImage> decodedImage(std::optional<DecodedPixels> pixels) {
     if (!pixels)
         return {};
