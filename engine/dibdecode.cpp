@@ -1,3 +1,4 @@
+#include "engine/picturedecode.h"
 #include "engine/pixelparts.h"
 
 #include <bit>
@@ -15,6 +16,8 @@ constexpr std::uint32_t rgb(int r, int g, int b) {
 }
 
 constexpr std::uint32_t biRgb = 0;
+constexpr std::uint32_t biRle8 = 1;
+constexpr std::uint32_t biRle4 = 2;
 constexpr std::uint32_t biBitfields = 3;
 
 // One colour channel of a 16- or 32-bit pixel, described by its bit mask.
@@ -288,6 +291,163 @@ std::optional<DecodedPixels> decodeDib(std::span<const char> data, DecodeBudget&
     if (blackAndWhite)
         return blackAndWhiteImage(rows, format.palette);
     return colourImage(rows, format);
+}
+
+namespace {
+
+// A run-length coded picture's rows as palette indices, bottom row first as
+// stored. Codes that would run past a row or the picture are cut there;
+// pixels no code reaches keep index 0.
+bool expandRle(ByteReader& r, std::uint64_t at, int bits, int width, int height,
+               std::vector<unsigned char>& indices) {
+    int x = 0;
+    int y = 0;
+    const auto put = [&](int index) {
+        if (x < width && y < height)
+            indices[size_t(y) * size_t(width) + size_t(x)] = static_cast<unsigned char>(index);
+        ++x;
+    };
+    while (y < height) {
+        const int count = r.u8(at);
+        const int code = r.u8(at + 1);
+        if (!r.ok())
+            return false;
+        at += 2;
+        if (count > 0) {
+            // count pixels, alternating the two nibbles of code at 4 bits.
+            for (int i = 0; i < count && x < width; ++i)
+                put(bits == 8 ? code : i % 2 ? code & 0x0F : code >> 4);
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            x += r.u8(at);
+            y += r.u8(at + 1);
+            at += 2;
+        } else {
+            // code pixels stored as they are, padded to a 16-bit boundary.
+            const std::uint64_t bytes =
+                bits == 8 ? std::uint64_t(code) : (std::uint64_t(code) + 1) / 2;
+            for (int i = 0; i < code; ++i) {
+                const int byte = r.u8(at + std::uint64_t(bits == 8 ? i : i / 2));
+                put(bits == 8 ? byte : i % 2 ? byte & 0x0F : byte >> 4);
+            }
+            at += (bytes + 1) / 2 * 2;
+        }
+        if (!r.ok())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A BMP file: its file header, then a DIB of the picture's full height,
+// stored bottom-up or (with a negative height) top-down, with no AND mask.
+// An alpha channel counts where the header's masks name one; otherwise the
+// picture is opaque.
+std::optional<DecodedPicture> decodeBmpPicture(std::span<const char> file, DecodeBudget& budget) {
+    ByteReader r(file);
+    constexpr std::uint64_t info = 14; // the file header's size
+    const std::uint64_t pixelOffset = r.u32(10);
+    const std::uint32_t headerSize = r.u32(info);
+    if (!r.ok() || !r.matches(0, "BM") || !(headerSize == 12 || headerSize >= 40))
+        return {};
+    // The oldest header holds 16-bit sides and 3-byte colour table entries.
+    const bool core = headerSize == 12;
+    const std::int64_t width = core ? r.u16(info + 4) : r.i32(info + 4);
+    const std::int64_t storedHeight = core ? r.u16(info + 6) : r.i32(info + 8);
+    const int bits = core ? r.u16(info + 10) : r.u16(info + 14);
+    const std::uint32_t compression = core ? biRgb : r.u32(info + 16);
+    const std::uint32_t coloursUsed = core ? 0 : r.u32(info + 32);
+    const bool topDown = storedHeight < 0;
+    const std::int64_t height = topDown ? -storedHeight : storedHeight;
+    const std::optional<std::uint64_t> cost = pictureCost(width, height, file.size());
+    if (!r.ok() || !cost || coloursUsed > 256)
+        return {};
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return {};
+    const bool rle = (compression == biRle8 && bits == 8) || (compression == biRle4 && bits == 4);
+    const bool bitfields = compression == biBitfields && (bits == 16 || bits == 32);
+    if (!(compression == biRgb || rle || bitfields) || (rle && topDown))
+        return {};
+
+    DibLayout layout;
+    layout.width = int(width);
+    layout.height = int(height);
+    layout.bits = bits;
+    if (bitfields) {
+        // After a 40-byte header the three masks follow it; a longer one
+        // holds them, and the alpha mask too.
+        layout.masks = {r.u32(info + 40), r.u32(info + 44), r.u32(info + 48),
+                        headerSize >= 56 ? r.u32(info + 52) : 0};
+        layout.tableOffset = info + std::max<std::uint64_t>(headerSize, 52);
+    } else {
+        if (bits == 16)
+            layout.masks = {0x7C00, 0x03E0, 0x001F, 0};
+        else if (bits == 32)
+            layout.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+        layout.tableOffset = info + headerSize;
+    }
+    const int entrySize = core ? 3 : 4;
+    layout.tableEntries = bits <= 8 && coloursUsed == 0 ? (1u << bits) : coloursUsed;
+    layout.pixelOffset = pixelOffset;
+    layout.xorStride = (std::uint64_t(width) * std::uint64_t(bits) + 31) / 32 * 4;
+
+    PixelFormat format{{},
+                       Channel(layout.masks[0]),
+                       Channel(layout.masks[1]),
+                       Channel(layout.masks[2]),
+                       Channel(layout.masks[3])};
+    format.palette.fill(rgb(0, 0, 0));
+    if (bits <= 8)
+        for (std::uint64_t i = 0; i < std::min<std::uint64_t>(layout.tableEntries, 256); ++i) {
+            const std::uint64_t at = layout.tableOffset + i * std::uint64_t(entrySize);
+            format.palette[i] = rgb(r.u8(at + 2), r.u8(at + 1), r.u8(at));
+        }
+    if (!r.ok() || !budget.take(*cost))
+        return {};
+
+    DecodedPicture picture;
+    picture.pixels = newPixels(layout.width, layout.height);
+    if (picture.pixels.isNull())
+        return {};
+    // The depth a picture reader gives it: a palette of up to 16 colours
+    // still takes a byte a pixel.
+    picture.bits = bits == 1 ? 1 : bits <= 8 ? 8 : bitfields && layout.masks[3] ? 32 : 24;
+    bool anyAlpha = false;
+    if (rle) {
+        std::vector<unsigned char> indices(size_t(width) * size_t(height), 0);
+        if (!expandRle(r, pixelOffset, bits, layout.width, layout.height, indices))
+            return {};
+        for (int y = 0; y < layout.height; ++y) {
+            const unsigned char* in =
+                indices.data() + size_t(layout.height - 1 - y) * size_t(width);
+            std::uint32_t* out = picture.pixels.row(y);
+            for (int x = 0; x < layout.width; ++x)
+                out[x] = format.palette[in[x]];
+        }
+    } else {
+        const std::span<const char> rows =
+            r.slice(layout.pixelOffset, layout.xorStride * std::uint64_t(height));
+        if (!r.ok())
+            return {};
+        const RowUnpacker unpack = rowUnpacker(layout);
+        for (int y = 0; y < layout.height; ++y) {
+            const int stored = topDown ? y : layout.height - 1 - y;
+            const auto* row = reinterpret_cast<const unsigned char*>(rows.data()) +
+                              std::uint64_t(stored) * layout.xorStride;
+            if (unpack(row, picture.pixels.row(y), layout.width, format))
+                anyAlpha = true;
+        }
+    }
+    // Without alpha data the picture is opaque.
+    if (!anyAlpha)
+        for (std::uint32_t& pixel : picture.pixels.argb)
+            pixel |= 0xFF000000;
+    return picture;
 }
 
 } // namespace zendrilo

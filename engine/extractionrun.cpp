@@ -14,8 +14,8 @@ namespace {
 // Granted to every run besides its share per group: room for a few PNG
 // icons larger than an icon directory can state (up to 1024 x 1024).
 constexpr quint64 decodeCostPerRun = quint64(64) << 20;
-// A picture is one decode, up to the size Qt is allowed to allocate for it,
-// and the reading of its bytes.
+// A picture is one decode of up to 256 MiB of pixels, and the reading of its
+// bytes.
 constexpr quint64 decodeCostPerPicture = quint64(260) << 20;
 
 quint64 budgetFor(const std::optional<IconContainer>& container, quint64 size) {
@@ -92,8 +92,7 @@ public:
             DecodeBudget budget(decodeCostPerPicture);
             if (!bytes)
                 return {};
-            return iconFromPicture(QByteArrayView(bytes->data(), qsizetype(bytes->size())),
-                                   container_->pictureFormat, budget, size);
+            return iconFromPicture(*bytes, container_->pictureFormat, budget, size);
         }
         const std::vector<GroupEntry> entries = groupEntries(*container_, source_, *group);
         GroupImages images(source_, entries);
@@ -199,8 +198,7 @@ private:
             const std::optional<SourceBytes> bytes = source_.bytes(0, source_.size());
             if (!bytes)
                 return {};
-            return iconFromPicture(QByteArrayView(bytes->data(), qsizetype(bytes->size())),
-                                   container_->pictureFormat, budget_);
+            return iconFromPicture(*bytes, container_->pictureFormat, budget_);
         }
         std::vector<GroupEntry> entries = groupEntries(*container_, source_, group);
         // Groups that list the same images as the one before (a file may

@@ -4,7 +4,6 @@
 #include "engine/icon.h"
 #include "engine/imagechoice.h"
 
-#include <QByteArrayView>
 #include <optional>
 #include <vector>
 
@@ -39,9 +38,8 @@ Icon toSize(const DecodedImage& image, int size);
 
 // A BMP, GIF, JPEG or PNG picture as one icon: scaled to fit the standard
 // size (or size x size) with its aspect kept, centred; the area around it and
-// its fully transparent pixels are masked. format is Qt's name for the file's
-// format.
-std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget,
-                                    int size = standardIconSize);
+// its fully transparent pixels are masked. format is decodePicture's.
+std::optional<Icon> iconFromPicture(std::span<const char> file, const char* format,
+                                    DecodeBudget& budget, int size = standardIconSize);
 
 } // namespace zendrilo

@@ -1,7 +1,7 @@
 #include "engine/imageparts.h"
+#include "engine/picturedecode.h"
 #include "engine/pixelparts.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -10,11 +10,6 @@ namespace zendrilo {
 
 namespace {
 
-// The reader's limit for a picture, in MiB.
-constexpr int pictureAllocationLimitMiB = 256;
-// A PNG picture's longest side; the budget bounds its area.
-constexpr int maxPngPictureSide = 16384;
-
 // The pixels as an image that owns them, without a copy.
 QImage adopt(Pixels pixels) {
     auto* argb = new std::vector<std::uint32_t>(std::move(pixels.argb));
@@ -22,20 +17,6 @@ QImage adopt(Pixels pixels) {
         reinterpret_cast<uchar*>(argb->data()), pixels.width, pixels.height,
         qsizetype(pixels.width) * 4, QImage::Format_ARGB32,
         [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); }, argb);
-}
-
-// A PNG picture goes through our own decoder, within the run's budget:
-// Qt's reader would inflate its text chunks unbounded.
-std::optional<QImage> pngPicture(QByteArrayView file, DecodeBudget& budget, int& bits,
-                                 bool& alpha) {
-    const std::span<const char> data(file.data(), size_t(file.size()));
-    std::optional<DecodedPixels> decoded = decodePng(data, budget, maxPngPictureSide);
-    if (!decoded)
-        return std::nullopt;
-    bits = pngStoredBits(data);
-    alpha = std::any_of(decoded->colour.argb.begin(), decoded->colour.argb.end(),
-                        [](std::uint32_t pixel) { return pixel < 0xFF000000; });
-    return adopt(std::move(decoded->colour));
 }
 
 // Mask scaling: the share of transparent source pixels under each target
@@ -118,39 +99,16 @@ Icon toSize(const DecodedImage& image, int s) {
     return icon;
 }
 
-std::optional<Icon> iconFromPicture(QByteArrayView file, const char* format, DecodeBudget& budget,
-                                    int s) {
-    QImage picture;
-    int bits = 0;
-    bool alpha = false;
-    if (std::string_view(format) == "png") {
-        std::optional<QImage> decoded = pngPicture(file, budget, bits, alpha);
-        if (!decoded || decoded->isNull())
-            return {};
-        picture = std::move(*decoded);
-    } else {
-        QByteArray bytes = QByteArray::fromRawData(file.data(), file.size());
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        const ImageReaderLimit limit(pictureAllocationLimitMiB);
-        const QSize size = reader.size();
-        if (!size.isValid() || size.isEmpty() ||
-            !budget.take(decodeCost(quint64(size.width()) * quint64(size.height()) * 4)))
-            return {};
-        if (!reader.read(&picture) || picture.isNull())
-            return {};
-        alpha = picture.hasAlphaChannel();
-        // A palette picture counts by its palette, whether or not one entry
-        // is transparent; Qt hands every GIF over as 32-bit, but GIF has 8 at
-        // most.
-        if (std::string_view(format) == "gif")
-            bits = 8;
-        else if (picture.depth() <= 8)
-            bits = picture.depth();
-        else
-            bits = alpha ? 32 : 24;
-    }
+std::optional<Icon> iconFromPicture(std::span<const char> file, const char* format,
+                                    DecodeBudget& budget, int s) {
+    std::optional<DecodedPicture> decoded = decodePicture(file, format, budget);
+    if (!decoded)
+        return {};
+    const int bits = decoded->bits;
+    const bool alpha = decoded->alpha;
+    const QImage picture = adopt(std::move(decoded->pixels));
+    if (picture.isNull())
+        return {};
 
     Icon icon;
     icon.source.width = picture.width();

@@ -7,7 +7,6 @@
 #include "engine/pixelparts.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -24,20 +23,5 @@ void setMonoRow(QImage& image, int y, const uchar* source);
 
 // reconcileRow over a whole ARGB32 image and its Format_Mono mask.
 void reconcile(QImage& colour, QImage& mask, bool alphaUsed);
-
-// The image reader's allocation limit is process-wide: the engine sets its
-// own for one read and puts back whatever was there before.
-class ImageReaderLimit {
-public:
-    explicit ImageReaderLimit(int mebibytes) : previous_(QImageReader::allocationLimit()) {
-        QImageReader::setAllocationLimit(mebibytes);
-    }
-    ~ImageReaderLimit() { QImageReader::setAllocationLimit(previous_); }
-    ImageReaderLimit(const ImageReaderLimit&) = delete;
-    ImageReaderLimit& operator=(const ImageReaderLimit&) = delete;
-
-private:
-    int previous_;
-};
 
 } // namespace zendrilo

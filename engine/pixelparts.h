@@ -4,6 +4,7 @@
 
 #include "engine/bytereader.h"
 #include "engine/iconpixels.h"
+#include "engine/picturedecode.h"
 
 #include <algorithm>
 #include <array>
@@ -44,5 +45,23 @@ std::optional<DecodedPixels> decodePng(std::span<const char> data, DecodeBudget&
 // A PNG's colour depth as a picture: a palette's or grey level's bits, else
 // 32 with any transparency (an alpha channel or tRNS), 24 without.
 int pngStoredBits(std::span<const char> data);
+
+// Hands an image library's complaint to the program's hook, if any.
+void tellImageLibrary(const char* message);
+
+struct DecodedPicture;
+// The picture decoders behind decodePicture; each pays for its pixels and
+// the bytes given before it makes them.
+std::optional<DecodedPicture> decodeBmpPicture(std::span<const char> file, DecodeBudget& budget);
+std::optional<DecodedPicture> decodeGifPicture(std::span<const char> file, DecodeBudget& budget);
+std::optional<DecodedPicture> decodeJpegPicture(std::span<const char> file, DecodeBudget& budget);
+// What a picture of width x height costs from the budget, its bytes
+// included; nullopt past maxPictureSide.
+inline std::optional<std::uint64_t> pictureCost(std::int64_t width, std::int64_t height,
+                                                std::uint64_t fileBytes) {
+    if (width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide)
+        return std::nullopt;
+    return decodeCost(std::uint64_t(width) * std::uint64_t(height) * 4 + fileBytes);
+}
 
 } // namespace zendrilo

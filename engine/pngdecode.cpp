@@ -30,7 +30,7 @@ void tell(const char* kind, png_const_charp message) {
         return;
     std::string line = kind;
     line += message;
-    libraryMessages(line.c_str());
+    tellImageLibrary(line.c_str());
 }
 
 // libpng's own handlers print to stderr, which belongs to the caller: its
@@ -137,6 +137,11 @@ std::uint64_t storedRowBytes(ByteReader& r, std::uint64_t width, std::uint64_t h
 }
 
 } // namespace
+
+void tellImageLibrary(const char* message) {
+    if (libraryMessages)
+        libraryMessages(message);
+}
 
 void setImageLibraryMessages(ImageLibraryMessages handler) {
     libraryMessages = handler;

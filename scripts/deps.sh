@@ -3,7 +3,7 @@
 zendrilo_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
-    libpng-dev zlib1g-dev
+    libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
     fonts-wine
     clang-14 libclang-rt-14-dev clang-format
     libbenchmark-dev

@@ -3,6 +3,7 @@
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
 #include "engine/iconpicture.h"
+#include "engine/picturedecode.h"
 #include "fixtures/iconfixtures.h"
 
 #include <QDateTime>
@@ -167,6 +168,9 @@ private slots:
     void scaledToStandardSize_data();
     void scaledToStandardSize();
     void pictureFitsCentred();
+    void picturesReadAsAPictureReaderDoes_data();
+    void picturesReadAsAPictureReaderDoes();
+    void pictureDecodingWhereReadersDiffer();
     void badEntriesSkippedGoodKept();
     void malformedFiles_data();
     void malformedFiles();
@@ -554,6 +558,85 @@ void IconExtractTest::scaledToStandardSize() {
                      sixteenColours()[(sx + 4 * sy) % 16] & 0xFFFFFF);
         }
     }
+}
+
+// Our picture decoders against Qt's readers, over the fuzz seeds: the same
+// pixels and depth.
+void IconExtractTest::picturesReadAsAPictureReaderDoes_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"24bit.bmp", "32bit-v5-alpha.bmp", "core-header-8bit.bmp", "palette-1bit.bmp",
+          "palette-4bit-top-down.bmp", "palette-8bit-20-used.bmp", "colour.jpg", "progressive.jpg",
+          "grey.jpg", "cmyk.jpg", "transparent.gif", "interlaced-frame-off-canvas.gif"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void IconExtractTest::picturesReadAsAPictureReaderDoes() {
+    QFETCH(QString, name);
+    QFile file(QStringLiteral(ZENDRILO_SOURCE_DIR "/fuzz/corpus/picture/") + name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QImage expected = QImage::fromData(bytes);
+    QVERIFY(!expected.isNull());
+    const std::optional<IconContainer> container = parseIconContainer(bytes);
+    QVERIFY(container && container->kind == IconContainer::Kind::Picture);
+    DecodeBudget budget(quint64(64) << 20);
+    const std::optional<DecodedPicture> picture =
+        decodePicture(bytes, container->pictureFormat, budget);
+    QVERIFY(picture);
+    QCOMPARE(toImage(picture->pixels), expected.convertToFormat(QImage::Format_ARGB32));
+    const int depth = name.endsWith(".gif")        ? 8
+                      : expected.depth() <= 8      ? expected.depth()
+                      : expected.hasAlphaChannel() ? 32
+                                                   : 24;
+    QCOMPARE(picture->bits, depth);
+}
+
+// Where the BMP format leaves room, our reading is the sound one: 16-bit
+// channels reach full strength, and pixels that no run-length code reaches
+// take the first palette colour.
+void IconExtractTest::pictureDecodingWhereReadersDiffer() {
+    const auto read = [](const QString& name) {
+        QFile file(QStringLiteral(ZENDRILO_SOURCE_DIR "/fuzz/corpus/picture/") + name);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        DecodeBudget budget(quint64(64) << 20);
+        return decodePicture(bytes, "bmp", budget);
+    };
+    const auto bytesOf = [](const QString& name) {
+        QFile file(QStringLiteral(ZENDRILO_SOURCE_DIR "/fuzz/corpus/picture/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // 5-6-5 bits: each channel scaled so that all ones is 255.
+    const std::optional<DecodedPicture> wide = read("16bit-565.bmp");
+    QVERIFY(wide);
+    const QByteArray bits = bytesOf("16bit-565.bmp");
+    const int stride = (wide->pixels.width * 2 + 3) / 4 * 4;
+    const int offset = int(qFromLittleEndian<quint32>(bits.constData() + 10));
+    for (int x = 0; x < wide->pixels.width; ++x) {
+        // The top row is stored last.
+        const quint16 v = qFromLittleEndian<quint16>(bits.constData() + offset +
+                                                     (wide->pixels.height - 1) * stride + 2 * x);
+        const QRgb want = qRgb((v >> 11) * 255 / 31, (v >> 5 & 63) * 255 / 63, (v & 31) * 255 / 31);
+        QCOMPARE(wide->pixels.row(0)[x], want);
+    }
+    // Bottom row first: a run of three of index 7, a move of (2, 1), a run of
+    // two of index 9, the end of the line and of the picture.
+    const std::optional<DecodedPicture> runs = read("rle8-delta.bmp");
+    QVERIFY(runs);
+    const QByteArray coded = bytesOf("rle8-delta.bmp");
+    const auto colour = [&coded](int index) {
+        const char* entry = coded.constData() + 14 + 40 + 4 * index;
+        return qRgb(uchar(entry[2]), uchar(entry[1]), uchar(entry[0]));
+    };
+    const int bottom = runs->pixels.height - 1;
+    const QList<QRgb> bottomRow{colour(7), colour(7), colour(7), colour(0)};
+    const QList<QRgb> nextRow{colour(0), colour(9), colour(9), colour(0)};
+    for (int x = 0; x < 4; ++x) {
+        QCOMPARE(runs->pixels.row(bottom)[x], bottomRow[x]);
+        QCOMPARE(runs->pixels.row(bottom - 1)[4 + x], nextRow[x]);
+    }
+    QCOMPARE(runs->pixels.row(0)[0], colour(0));
 }
 
 void IconExtractTest::pictureFitsCentred() {
