@@ -95,7 +95,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("string") << QByteArray("\"Farbe\"=\"Rot\"") << "Farbe" << 1
-                                << registryStringData("Rot");
+                                << registryStringData(u"Rot");
         QTest::newRow("dword") << QByteArray("\"Gitter\"=dword:00000003") << "Gitter" << 4
                                << dword(3);
         QTest::newRow("dword, short and upper case")
@@ -103,7 +103,7 @@ private slots:
         QTest::newRow("binary") << QByteArray("\"B\"=hex:de,ad,0,7") << "B" << 3
                                 << QByteArray("\xde\xad\x00\x07", 4);
         QTest::newRow("expandable") << QByteArray("\"E\"=hex(2):25,00,58,00,25,00,00,00") << "E"
-                                    << 2 << registryStringData("%X%");
+                                    << 2 << registryStringData(u"%X%");
         QTest::newRow("qword") << QByteArray("\"Q\"=hex(b):01,00,00,00,00,00,00,00") << "Q" << 11
                                << QByteArray("\x01\0\0\0\0\0\0\0", 8);
         QTest::newRow("unknown type number")
@@ -112,13 +112,13 @@ private slots:
         QTest::newRow("wrapped lines") << QByteArray("\"W\"=hex:01,02,\\\n  03,\\\n  04") << "W"
                                        << 3 << QByteArray("\x01\x02\x03\x04");
         QTest::newRow("default value")
-            << QByteArray("@=\"Standard\"") << "" << 1 << registryStringData("Standard");
+            << QByteArray("@=\"Standard\"") << "" << 1 << registryStringData(u"Standard");
         QTest::newRow("name in other case")
-            << QByteArray("\"FARBE\"=\"Rot\"") << "Farbe" << 1 << registryStringData("Rot");
+            << QByteArray("\"FARBE\"=\"Rot\"") << "Farbe" << 1 << registryStringData(u"Rot");
         QTest::newRow("comment and blank lines")
-            << QByteArray("; Kommentar\n\n\"C\"=\"x\"  \n") << "C" << 1 << registryStringData("x");
+            << QByteArray("; Kommentar\n\n\"C\"=\"x\"  \n") << "C" << 1 << registryStringData(u"x");
         QTest::newRow("later line wins")
-            << QByteArray("\"D\"=\"alt\"\n\"D\"=\"neu\"") << "D" << 1 << registryStringData("neu");
+            << QByteArray("\"D\"=\"alt\"\n\"D\"=\"neu\"") << "D" << 1 << registryStringData(u"neu");
     }
     void valuesFromFile() {
         QFETCH(QByteArray, lines);
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(fixtures::writeFileBytes(registryLocation(), bytes));
         const std::optional<RegistryKey> key = RegistryKey::open(*store, testKey);
         QVERIFY(key);
-        QCOMPARE(key->queryValue("Farbe")->data, registryStringData("Grün"));
+        QCOMPARE(key->queryValue("Farbe")->data, registryStringData(u"Grün"));
         QCOMPARE(key->queryValue("Gitter")->type, RegType::Dword);
         // Written back in its own encoding and line ends.
         key->setString("Tray", "Ja");
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(form.encoding, encoding == "UTF-16LE"   ? E::Utf16LE
                                 : encoding == "UTF-16BE" ? E::Utf16BE
                                                          : E::Utf8WithMark);
-        QCOMPARE(key->queryValue("Tray")->data, registryStringData("Ja"));
+        QCOMPARE(key->queryValue("Tray")->data, registryStringData(u"Ja"));
     }
 
     // A person's comments stay above what they stood above, in a file of
@@ -441,16 +441,16 @@ private slots:
                                              "\"X\"=\"1\"\n"));
         const std::optional<RegistryKey> config = RegistryKey::open(*store, testKey);
         QVERIFY(config);
-        QCOMPARE(config->queryValue("Farbe")->data, registryStringData("Rot"));
+        QCOMPARE(config->queryValue("Farbe")->data, registryStringData(u"Rot"));
         const std::optional<RegistryKey> software = RegistryKey::open(*store, "Software");
         QVERIFY(software);
         QCOMPARE(software->querySubkeyInfo()->count, 2);
         QCOMPARE(RegistryKey::open(*store, "Software\\Andere\\Sub")->queryValue("X")->data,
-                 registryStringData("1"));
+                 registryStringData(u"1"));
         config->setString("Farbe", "Blau");
-        QCOMPARE(config->queryValue("Farbe")->data, registryStringData("Blau"));
+        QCOMPARE(config->queryValue("Farbe")->data, registryStringData(u"Blau"));
         QCOMPARE(RegistryKey::open(*store, "Software\\Andere\\Sub")->queryValue("X")->data,
-                 registryStringData("1"));
+                 registryStringData(u"1"));
         QCOMPARE(software->querySubkeyInfo()->count, 2);
     }
 

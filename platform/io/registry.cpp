@@ -4,9 +4,8 @@
 
 namespace zendrilo {
 
-QByteArray registryStringData(const QString& text) {
-    QByteArray data;
-    data.resize((text.size() + 1) * 2);
+QByteArray registryStringData(QStringView text) {
+    QByteArray data((text.size() + 1) * 2, Qt::Uninitialized);
     char* out = data.data();
     for (const QChar c : text) {
         qToLittleEndian<quint16>(c.unicode(), out);

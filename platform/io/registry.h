@@ -135,7 +135,7 @@ private:
 QString registryLocation();
 
 // REG_SZ data for a text: UTF-16LE with the terminating NUL.
-QByteArray registryStringData(const QString& text);
+QByteArray registryStringData(QStringView text);
 // The text of REG_SZ or REG_EXPAND_SZ data, up to its first NUL.
 QString registryStringText(const QByteArray& data);
 

@@ -237,18 +237,6 @@ QStringView trimmedRight(QStringView text) {
     return text;
 }
 
-// REG_SZ data: the text in UTF-16LE and its closing NUL.
-QByteArray stringData(QStringView text) {
-    QByteArray data((text.size() + 1) * 2, Qt::Uninitialized);
-    char* out = data.data();
-    for (const QChar c : text) {
-        qToLittleEndian<quint16>(c.unicode(), out);
-        out += 2;
-    }
-    qToLittleEndian<quint16>(0, out);
-    return data;
-}
-
 // One line being taken apart from left to right.
 class Cursor {
 public:
@@ -400,7 +388,7 @@ bool parseValueLine(QStringView line, ValueLine& result, bool keep) {
             return false;
         result.type = RegType::Sz;
         if (keep)
-            result.data = stringData(text);
+            result.data = registryStringData(text);
     } else if (cursor.take(QLatin1String("dword:"))) {
         const std::optional<quint32> number = cursor.hexNumber(8);
         if (!number || !cursor.restIsBlank())
