@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <optional>
 
 using namespace zendrilo;
 
@@ -53,46 +54,49 @@ void BM_ParseSettingsBranchOfLargeFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void BM_ReadSettingFromLargeFile(benchmark::State& state) {
-    QTemporaryDir folder;
-    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
-    const QByteArray text = largeSettingsFile(int(state.range(0)));
-    SettingsStore store;
-    store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
-    QFile file(registryLocation());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        state.SkipWithError("cannot write the settings file");
-        return;
+// A store in a private settings folder whose file holds N other keys
+// besides the store's own. When the file can't be written, the benchmark is
+// told why and written stays false.
+struct LargeSettings {
+    explicit LargeSettings(benchmark::State& state) : text(largeSettingsFile(int(state.range(0)))) {
+        qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+        store.emplace();
+        store->WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
+        QFile file(registryLocation());
+        written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        if (!written)
+            state.SkipWithError("cannot write the settings file");
     }
-    file.close();
+    QTemporaryDir folder;
+    QByteArray text;
+    std::optional<SettingsStore> store;
+    bool written = false;
+};
+
+void BM_ReadSettingFromLargeFile(benchmark::State& state) {
+    LargeSettings settings(state);
+    if (!settings.written)
+        return;
     // The first read parses the file; the reads after it find it unchanged.
-    store.ReadSetting(QStringLiteral("Farbe"));
+    settings.store->ReadSetting(QStringLiteral("Farbe"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.ReadSetting(QStringLiteral("Farbe")));
-    state.SetBytesProcessed(state.iterations() * text.size());
+        benchmark::DoNotOptimize(settings.store->ReadSetting(QStringLiteral("Farbe")));
+    state.SetBytesProcessed(state.iterations() * settings.text.size());
 }
 
 // One change of a setting while the settings file holds N other keys: the
 // whole file is parsed, changed and written back.
 void BM_WriteSettingToLargeFile(benchmark::State& state) {
-    QTemporaryDir folder;
-    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
-    const QByteArray text = largeSettingsFile(int(state.range(0)));
-    SettingsStore store;
-    store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja")); // makes the folder
-    QFile file(registryLocation());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        state.SkipWithError("cannot write the settings file");
+    LargeSettings settings(state);
+    if (!settings.written)
         return;
-    }
-    file.close();
     bool blue = false;
     for (auto _ : state) {
         blue = !blue;
-        store.WriteSetting(QStringLiteral("Farbe"),
-                           blue ? QStringLiteral("Blau") : QStringLiteral("Rot"));
+        settings.store->WriteSetting(QStringLiteral("Farbe"),
+                                     blue ? QStringLiteral("Blau") : QStringLiteral("Rot"));
     }
-    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetBytesProcessed(state.iterations() * settings.text.size());
 }
 
 // 2,000 names filtered through one entry of `patterns` "*.eN" patterns.
