@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/windowset.h"
+#include "controls/cellgrid.h"
 #include "platform/desktop/endsignals.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/desktop/fonts.h"
@@ -169,6 +170,7 @@ int runProgram(int argc, char** argv) {
     const EndSignals endSignals([] { QCoreApplication::quit(); });
     std::unique_ptr<WindowSet> windows = startProgram(app, commandLine.files());
     const int result = QApplication::exec();
+    windows->Form1->StringGrid1->leaveCellsToTheEnd();
     windows.reset();
     return result;
 }

@@ -81,6 +81,13 @@ public:
         adoptObject(column, row, object.release(), &cellObjectKind<T>);
     }
 
+    // For the end of the program: the cells and their objects are left to
+    // the system, which takes their memory back with the process at once,
+    // while freeing 200,000 icons one by one holds the end up for most of a
+    // second. The grid is empty afterwards. Only for the end: the cells are
+    // never destroyed.
+    void leaveCellsToTheEnd();
+
     int currentColumn() const { return currentColumn_; }
     int currentRow() const { return currentRow_; }
     // Moves the current cell and scrolls it into view; ignored outside.

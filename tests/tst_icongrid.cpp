@@ -295,6 +295,22 @@ private slots:
         QCOMPARE(destroyed, 4);
     }
 
+    // At the program's end the cells are left to the system: none is
+    // destroyed, the grid reads as empty, and it still works.
+    void cellsLeftToTheEnd() {
+        int destroyed = 0;
+        grid->setText(2, 3, QStringLiteral("bleibt"));
+        grid->setObject(2, 3, std::make_unique<Probe>(&destroyed));
+        grid->leaveCellsToTheEnd();
+        QVERIFY(!grid->hasObject(2, 3));
+        QVERIFY(grid->text(2, 3).isEmpty());
+        grid->setText(2, 3, QStringLiteral("neu"));
+        QCOMPARE(grid->text(2, 3), QStringLiteral("neu"));
+        delete grid;
+        grid = nullptr;
+        QCOMPARE(destroyed, 0);
+    }
+
     void hugeGridCostsNothingUntilFilled() {
         grid->setRowCount(1'000'000'000);
         grid->setCurrentCell(4, 999'999'999);
