@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace zendrilo {
@@ -52,11 +53,15 @@ void ExtractionQueue::add(const QString& name, const QByteArray& nativePath) {
 }
 
 void ExtractionQueue::runOn() {
+    if (!current_ && ready_) {
+        current_ = std::move(ready_);
+        ready_.reset();
+    }
+    if (!opening_ && !ready_ && !waiting_.empty())
+        openNext();
     if (current_)
         timer_.start(0, this);
-    else if (!waiting_.empty())
-        openNext();
-    else if (OnRunningChanged)
+    else if (!opening_ && OnRunningChanged)
         OnRunningChanged(false);
 }
 
@@ -66,7 +71,7 @@ void ExtractionQueue::openNext() {
     opening_ = std::make_shared<Opening>();
     opening_->queue = this;
     // The whole path goes to the shell, never cut to fit anything.
-    std::thread([opening = opening_, path = opened_->nativePath] {
+    auto open = [opening = opening_, path = opened_->nativePath] {
         std::optional<ExtractionRun> run;
         try {
             run = ExtractionRun::fromNativePath(path);
@@ -78,7 +83,14 @@ void ExtractionQueue::openNext() {
             return;
         opening->run = std::move(run);
         QCoreApplication::postEvent(opening->queue, new QEvent(fileOpened));
-    }).detach();
+    };
+    try {
+        std::thread(open).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the window waits for this one file rather
+        // than leaving the run stopped with its busy cursor on.
+        open();
+    }
 }
 
 bool ExtractionQueue::event(QEvent* event) {
@@ -87,7 +99,7 @@ bool ExtractionQueue::event(QEvent* event) {
     {
         const std::lock_guard lock(opening_->mutex);
         if (opening_->run)
-            current_.emplace(Current{std::move(*opened_), std::move(*opening_->run), 0});
+            ready_.emplace(Current{std::move(*opened_), std::move(*opening_->run), 0});
     }
     opening_.reset();
     opened_.reset();

@@ -20,6 +20,8 @@ namespace zendrilo {
 // has to be handed across, and the order is the order of the loop. Only
 // opening a file, which reads its whole structure at once, happens on a
 // thread of its own; the program never waits for it, not even at its end.
+// The next file is opened while the one before is placed, so that the loop
+// seldom sits idle between files.
 //
 // Files go in the order they were added, and each file's icons go in index
 // order, exactly as forEachIcon hands them out.
@@ -34,7 +36,9 @@ public:
     ~ExtractionQueue() override;
 
     void add(const QString& name, const QByteArray& nativePath);
-    bool running() const { return opening_ || current_.has_value() || !waiting_.empty(); }
+    bool running() const {
+        return opening_ || current_.has_value() || ready_.has_value() || !waiting_.empty();
+    }
 
     // Told when a run starts from idle and when the last file is done.
     std::function<void(bool running)> OnRunningChanged;
@@ -62,6 +66,8 @@ private:
     Take take_;
     std::deque<File> waiting_;
     std::optional<Current> current_;
+    // The next file, opened while current_ is placed.
+    std::optional<Current> ready_;
     // The file being opened, and where its run arrives.
     std::optional<File> opened_;
     std::shared_ptr<Opening> opening_;

@@ -26,6 +26,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <future>
+#include <sys/resource.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 using namespace zendrilo;
 
@@ -516,6 +521,49 @@ private slots:
         QCOMPARE(caption(6000), QStringLiteral("kleine.dll Icon 0"));
         QCOMPARE(caption(6002), QStringLiteral("kleine.dll Icon 2"));
         QCOMPARE(grid->text(grid->currentColumn(), grid->currentRow()), caption(6002));
+    }
+
+    // When the system starts no thread to open a file in, the window opens
+    // it itself: the run still ends, and with its icons.
+    void refusedThreadOpensOnTheWindowsThread() {
+        QTemporaryDir dir;
+        const QString file = library(dir, QStringLiteral("ohne-faden.dll"), 3);
+        const int before = filledCells();
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        // Room for small allocations, none for a thread's stack.
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const rlim_t used = rlim_t(statm.readLine().split(' ').value(0).toULongLong()) * pageSize;
+        rlimit tight = old;
+        tight.rlim_cur = used + 4 * 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        // Threads that have ended leave their stacks to be used again, so
+        // park threads on them until the system refuses one.
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        std::vector<std::thread> parked;
+        parked.reserve(64);
+        bool threadRefused = false;
+        while (!threadRefused && parked.size() < 64) {
+            try {
+                parked.emplace_back([released] { released.wait(); });
+            } catch (const std::system_error&) {
+                threadRefused = true;
+            }
+        }
+        if (threadRefused)
+            main->extractFiles({QFile::encodeName(file)});
+        const int restored = setrlimit(RLIMIT_AS, &old);
+        release.set_value();
+        for (std::thread& thread : parked)
+            thread.join();
+        QCOMPARE(restored, 0);
+        QVERIFY2(threadRefused, "the address space limit left room for a thread");
+        QTRY_VERIFY(!main->extracting());
+        QCOMPARE(filledCells(), before + 3);
+        QCOMPARE(main->cursor().shape(), Qt::ArrowCursor);
     }
 
     // "Beenden" during a run ends the loop at once; the windows go with the
