@@ -1,11 +1,15 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/windowset.h"
+#include "controls/cellgrid.h"
 #include "controls/menuskin.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
+#include "fixtures/iconfixtures.h"
 #include "fixtures/realdisplay.h"
+#include "fixtures/testfiles.h"
+#include "icons/iconobject.h"
 #include "platform/desktop/errorbox.h"
 #include "platform/desktop/trayicon.h"
 #include "settings/settingsstore.h"
@@ -169,6 +173,27 @@ private slots:
         QCOMPARE(area.calls.last().record.window, main);
         QCOMPARE(area.calls.last().record.id, 0u);
         QVERIFY(area.icons.isEmpty());
+    }
+
+    // Files given at a tray start are extracted while the window stays
+    // hidden; the window shows them once it is brought back.
+    void trayStartExtractsWhileHidden() {
+        using namespace zendrilo::fixtures;
+        store.WriteSetting(QStringLiteral("Tray"), QStringLiteral("Ja"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("drei.dll"));
+        PeBuilder pe;
+        for (quint16 id = 1; id <= 3; ++id)
+            pe.addIcon(numbered(id), {dib(32, 32, 4)});
+        QVERIFY(writeFileBytes(file, pe.build()));
+        windowSet = startProgram(*qApp, {QFile::encodeName(file)});
+        TForm1* main = windowSet->Form1;
+        QTRY_VERIFY(!main->Timer2->isActive());
+        QCOMPARE(area.icons.size(), 1);
+        QTRY_VERIFY(!main->extracting());
+        QVERIFY(!main->isVisible());
+        QCOMPARE(main->StringGrid1->text(2, 0), QStringLiteral("drei.dll Icon 2"));
+        QVERIFY(main->StringGrid1->object<IconObject>(2, 0));
     }
 
     // Without the stand-in there is no notification area on this platform:
