@@ -322,6 +322,11 @@ QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("zendrilo::CellGrid"))
         if (auto* grid = qobject_cast<CellGrid*>(object))
             return new AccessibleCellGrid(grid);
+    // A plain widget window would be a nameless-looking filler to a screen
+    // reader; these windows are dialogs modal to the main window.
+    if (className == QLatin1String("zendrilo::SecondaryWindow"))
+        if (auto* window = qobject_cast<SecondaryWindow*>(object))
+            return new QAccessibleWidget(window, QAccessible::Dialog);
     return nullptr;
 }
 

@@ -124,7 +124,8 @@ private slots:
         }
     }
 
-    // Each window by its caption, its buttons, and texts painted into pictures that must be heard.
+    // Each window by its caption and kind, its buttons, and texts painted into
+    // pictures that must be heard.
     void windowsAndTheirButtons_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("caption");
@@ -163,6 +164,8 @@ private slots:
         QFETCH(QStringList, painted);
         QWidget* shown = windowSet->creationOrder.at(window);
         QCOMPARE(accessible(shown)->text(QAccessible::Name), caption);
+        QCOMPARE(accessible(shown)->role(),
+                 window == 0 ? QAccessible::Window : QAccessible::Dialog);
         QStringList names;
         for (TImageButton* button : shown->findChildren<TImageButton*>()) {
             QAccessibleInterface* node = accessible(button);
@@ -554,14 +557,18 @@ void AccessibilityTest::overTheBus() {
 
     // Through the About window to "Systeminfo": its rows are read as their
     // two texts, and a ticking value's new text is told.
+    QString shownRole;
     const auto showing = [&](const QString& name) {
         for (const QJsonValue& window : ask("windows").toArray())
-            if (window["name"] == name && window["showing"].toBool())
+            if (window["name"] == name && window["showing"].toBool()) {
+                shownRole = window["role"].toString();
                 return true;
+            }
         return false;
     };
     QCOMPARE(ask("press\tQuorvant - Zendrilo\tInfo").toBool(), true);
     QVERIFY(QTest::qWaitFor([&] { return showing("Info"); }, 30000));
+    QCOMPARE(shownRole, QStringLiteral("dialog"));
     QCOMPARE(ask("press\tInfo\tSysteminfo...").toBool(), true);
     QVERIFY(QTest::qWaitFor([&] { return showing("Systeminfo") && !showing("Info"); }, 30000));
     const QJsonObject rows = ask("table\tSysteminfo").toObject();
