@@ -417,6 +417,7 @@ void TForm1::extractFile(const QString& name, const QByteArray& nativePath) {
                                     std::move(icon), {path, index},
                                     zendrilo::denseIcon(*StringGrid1, run, index));
             });
+        extraction->paceRepaintsOf(StringGrid1);
         // The one sign of work: a busy cursor over the window.
         extraction->OnRunningChanged = [this](bool running) {
             if (running)

@@ -4,6 +4,7 @@
 // the same icons placed in one go, as a run without slices would, for the
 // total time. Run it under xvfb-run; see README.md.
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/windowset.h"
 #include "controls/cellgrid.h"
 #include "engine/caption.h"
@@ -154,6 +155,8 @@ BENCHMARK(BM_ExtractLargeFileInOneGo)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // Repaints go to the server as the program sends them.
+    const SocketRepaints socketRepaints;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,9 +3,9 @@
 #include "platform/desktop/errorbox.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimerEvent>
+#include <QWidget>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -36,6 +36,8 @@ ExtractionQueue::ExtractionQueue(Take take, QObject* parent)
     : QObject(parent), take_(std::move(take)) {}
 
 ExtractionQueue::~ExtractionQueue() {
+    if (view_)
+        view_->setUpdatesEnabled(true);
     if (opening_) {
         const std::lock_guard lock(opening_->mutex);
         opening_->queue = nullptr;
@@ -112,7 +114,15 @@ void ExtractionQueue::timerEvent(QTimerEvent* event) {
         QObject::timerEvent(event);
         return;
     }
+    if (view_)
+        view_->setUpdatesEnabled(false);
     guarded([this] { slice(); });
+    // Turning updates on again repaints the whole view once.
+    if (view_ &&
+        (!current_ || !sinceRepaint_.isValid() || sinceRepaint_.hasExpired(repaintMilliseconds))) {
+        view_->setUpdatesEnabled(true);
+        sinceRepaint_.start();
+    }
     if (!current_) {
         timer_.stop();
         runOn();

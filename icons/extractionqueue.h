@@ -4,7 +4,9 @@
 
 #include <QBasicTimer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -43,6 +45,13 @@ public:
     // Told when a run starts from idle and when the last file is done.
     std::function<void(bool running)> OnRunningChanged;
 
+    // The widget the icons show in. While a run goes on it repaints at most
+    // every repaintMilliseconds, not after every slice: each repaint of a
+    // scrolling grid redraws and sends its whole area, which cost as much
+    // as the icons placed in between.
+    void paceRepaintsOf(QWidget* view) { view_ = view; }
+    static constexpr int repaintMilliseconds = 40;
+
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -72,6 +81,8 @@ private:
     std::optional<File> opened_;
     std::shared_ptr<Opening> opening_;
     QBasicTimer timer_;
+    QPointer<QWidget> view_;
+    QElapsedTimer sinceRepaint_;
 };
 
 } // namespace zendrilo

@@ -34,6 +34,27 @@
 
 using namespace zendrilo;
 
+namespace {
+
+// Hands every event a widget gets to a function, which lets it through.
+class EventWatch : public QObject {
+public:
+    EventWatch(QWidget* widget, std::function<void(QEvent*)> seen) : seen_(std::move(seen)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen_(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> seen_;
+};
+
+} // namespace
+
 // Every entry point of the main window, driven for real, with the dialogs
 // and the shell replaced by recorders.
 class MainWindowTest : public QObject {
@@ -472,6 +493,11 @@ private slots:
         const QString large = library(dir, QStringLiteral("grosse.dll"), 6000);
         const QString small = library(dir, QStringLiteral("kleine.dll"), 3);
         const int before = filledCells();
+        // The grid shows the icons as they come, not only at the end.
+        int paintsWhileRunning = 0;
+        EventWatch paints(main->StringGrid1->viewport(), [&](QEvent* event) {
+            paintsWhileRunning += event->type() == QEvent::Paint && main->extracting();
+        });
         main->extractFiles({QFile::encodeName(large)});
         QVERIFY(main->extracting());
         QCOMPARE(main->cursor().shape(), Qt::BusyCursor);
@@ -500,6 +526,8 @@ private slots:
         QVERIFY(filledWhenAnswered < before + 6000);
         QTRY_VERIFY_WITH_TIMEOUT(!main->extracting(), 120000);
         QCOMPARE(main->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY2(paintsWhileRunning >= 2, qPrintable(QString::number(paintsWhileRunning)));
+        QVERIFY(main->StringGrid1->updatesEnabled());
 
         QCOMPARE(filledCells(), before + 6003);
         QList<Icon> inOneGo;
