@@ -4,6 +4,7 @@
 #include "app/sidebuttons.h"
 #include "controls/cellgrid.h"
 #include "controls/formparts.h"
+#include "controls/iconimage.h"
 #include "controls/imagebutton.h"
 #include "controls/menuskin.h"
 #include "controls/secondarywindow.h"
@@ -413,9 +414,10 @@ void TForm1::extractFile(const QString& name, const QByteArray& nativePath) {
         extraction = std::make_unique<zendrilo::ExtractionQueue>(
             [this](const QString& file, const QByteArray& path, zendrilo::ExtractionRun& run,
                    quint16 index, zendrilo::Icon icon) {
-                zendrilo::placeIcon(*StringGrid1, placedIcons, zendrilo::iconCaption(file, index),
-                                    std::move(icon), {path, index},
-                                    zendrilo::denseIcon(*StringGrid1, run, index));
+                zendrilo::placeIcon(
+                    *StringGrid1, placedIcons,
+                    QString::fromStdString(zendrilo::iconCaption(file.toStdString(), index)),
+                    std::move(icon), {path, index}, zendrilo::denseIcon(*StringGrid1, run, index));
             });
         extraction->paceRepaintsOf(StringGrid1);
         // The one sign of work: a busy cursor over the window.
@@ -485,7 +487,7 @@ void TForm1::startIconDrag(int column, int row) {
     drag->setMimeData(data.release());
     const zendrilo::Icon& icon = object->icon();
     if (icon.hasColour()) {
-        drag->setPixmap(QPixmap::fromImage(icon.colour));
+        drag->setPixmap(QPixmap::fromImage(zendrilo::imageView(icon.colour)));
         drag->setHotSpot(QPoint(icon.width() / 2, icon.height() / 2));
     }
     drag->exec(Qt::CopyAction);

@@ -79,7 +79,8 @@ void BM_ExtractEveryIcon(benchmark::State& state) {
     qint64 icons = 0;
     for (auto _ : state) {
         const QString path = pathOf(groups, copy ^= 1);
-        const int index = forEachIcon(path, [](quint16, const Icon&) { return true; });
+        const int index =
+            forEachIcon(zendrilo::nativePathOf(path), [](quint16, const Icon&) { return true; });
         if (index != groups)
             state.SkipWithError(
                 qPrintable(QString("wrong number of icons: %1 in %2").arg(index).arg(path)));

@@ -14,10 +14,9 @@ namespace {
 
 zendrilo::Icon sampleIcon(int side = 32) {
     zendrilo::Icon icon;
-    icon.colour = QImage(side, side, QImage::Format_ARGB32);
-    icon.colour.fill(0xff336699u);
-    icon.mask = QImage(side, side, QImage::Format_Mono);
-    icon.mask.fill(0);
+    icon.colour = zendrilo::newPixels(side, side);
+    std::fill(icon.colour.argb.begin(), icon.colour.argb.end(), 0xff336699u);
+    icon.mask = zendrilo::newMaskBits(side, side);
     return icon;
 }
 
@@ -90,13 +89,13 @@ void memoryPerIcon(benchmark::State& state) {
         const size_t before = mallinfo2().uordblks;
         for (int i = 0; i < count; ++i) {
             zendrilo::Icon icon;
-            icon.colour = model.colour.copy();
-            icon.mask = model.mask.copy();
+            icon.colour = model.colour;
+            icon.mask = model.mask;
             std::unique_ptr<zendrilo::Icon> denseIcon;
             if (dense > 0) {
                 denseIcon = std::make_unique<zendrilo::Icon>();
-                denseIcon->colour = denseModel.colour.copy();
-                denseIcon->mask = denseModel.mask.copy();
+                denseIcon->colour = denseModel.colour;
+                denseIcon->mask = denseModel.mask;
             }
             placeIcon(*window->grid, placed, caption(i), std::move(icon), {}, std::move(denseIcon));
         }

@@ -14,13 +14,15 @@ namespace {
 // last colour's match: the writer's worst case.
 Icon gradientIcon(int side) {
     Icon icon;
-    icon.colour = QImage(side, side, QImage::Format_ARGB32);
-    icon.mask = QImage(side, side, QImage::Format_Mono);
-    icon.mask.fill(0);
+    icon.colour = newPixels(side, side);
+    icon.mask = newMaskBits(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            icon.colour.setPixel(x, y, qRgb(x * 255 / side, y * 255 / side, (x ^ y) & 0xFF));
-            icon.mask.setPixel(x, y, (x + y) % 7 == 0 ? 1 : 0);
+            icon.colour.row(y)[x] = 0xFF000000u | std::uint32_t(x * 255 / side) << 16 |
+                                    std::uint32_t(y * 255 / side) << 8 |
+                                    std::uint32_t((x ^ y) & 0xFF);
+            if ((x + y) % 7 == 0)
+                icon.mask.row(y)[x >> 3] |= monoBit(x);
         }
     }
     return icon;
@@ -30,9 +32,9 @@ void BM_BuildFileImage(benchmark::State& state) {
     const Icon icon = gradientIcon(int(state.range(0)));
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray image = iconFileImage(icon);
-        bytes = image.size();
-        benchmark::DoNotOptimize(image.constData());
+        const std::vector<char> image = iconFileImage(icon);
+        bytes = qsizetype(image.size());
+        benchmark::DoNotOptimize(image.data());
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -43,7 +45,8 @@ BENCHMARK(BM_BuildFileImage)->Arg(16)->Arg(32)->Arg(48)->Arg(256);
 // file system's cost of an atomic replace.
 void BM_SaveKeptImage(benchmark::State& state) {
     QTemporaryDir dir;
-    const QByteArray image = iconFileImage(gradientIcon(32));
+    const std::vector<char> bytes = iconFileImage(gradientIcon(32));
+    const QByteArray image(bytes.data(), qsizetype(bytes.size()));
     const QString path = dir.filePath("saved.ico");
     for (auto _ : state)
         writeFileAtomically(path, [&image] { return image; });

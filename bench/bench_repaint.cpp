@@ -28,10 +28,10 @@ namespace {
 
 zendrilo::Icon sampleIcon(int index) {
     zendrilo::Icon icon;
-    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
-    icon.colour.fill(QColor::fromHsv(index * 37 % 360, 200, 220));
-    icon.mask = QImage(32, 32, QImage::Format_Mono);
-    icon.mask.fill(0);
+    icon.colour = zendrilo::newPixels(32, 32);
+    std::fill(icon.colour.argb.begin(), icon.colour.argb.end(),
+              QColor::fromHsv(index * 37 % 360, 200, 220).rgba());
+    icon.mask = zendrilo::newMaskBits(32, 32);
     return icon;
 }
 

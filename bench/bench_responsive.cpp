@@ -109,10 +109,12 @@ void measureInOneGo(benchmark::State& state, const QStringList& files) {
         QElapsedTimer total;
         total.start();
         for (const QString& file : files) {
-            ExtractionRun run(file);
+            ExtractionRun run =
+                ExtractionRun::fromNativePath(QFile::encodeName(file).toStdString());
             forEachIcon(run, [&](quint16 index, Icon icon) {
-                placeIcon(*main.StringGrid1, placed, iconCaption(file, index), std::move(icon),
-                          {QFile::encodeName(file), index},
+                placeIcon(*main.StringGrid1, placed,
+                          QString::fromStdString(iconCaption(file.toStdString(), index)),
+                          std::move(icon), {QFile::encodeName(file), index},
                           denseIcon(*main.StringGrid1, run, index));
                 return true;
             });

@@ -7,20 +7,16 @@
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
 #include "engine/iconcontainer.h"
-#include "engine/iconpicture.h"
 #include "engine/originalicon.h"
+#include "platform/io/atomicwrite.h"
 #include "platform/io/error.h"
 #include "platform/io/filebytes.h"
-#include "platform/io/filenames.h"
-#include "platform/io/filewrite.h"
+#include "platform/io/pathtext.h"
 
-#include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTextStream>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -31,13 +27,16 @@
 #endif
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace zendrilo {
 
 namespace {
 
-const char usageText[] =
+constexpr std::string_view usageText =
     "Usage:\n"
     "  zendrilo-cli list FILE [--json]\n"
     "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
@@ -78,34 +77,39 @@ const char usageText[] =
 // Each message is written at once, keeping its place among the libraries'
 // own when those are shown.
 struct Console {
-    explicit Console(FILE* messages) : out(stdout), err(messages) {}
-    QTextStream out;
-    QTextStream err;
+    explicit Console(FILE* messages) : err(messages) {}
+    void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+    void message(std::string_view text) {
+        const std::string line = "zendrilo-cli: " + std::string(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), err);
+        std::fflush(err);
+    }
+    FILE* err;
 };
 
-int usageError(Console& console, const QString& what) {
-    console.err << "zendrilo-cli: " << what << "\n" << usageText << Qt::flush;
+int usageError(Console& console, const std::string& what) {
+    console.message(what + "\n" + std::string(usageText.substr(0, usageText.size() - 1)));
     return Usage;
 }
 
-int noIcons(Console& console, const QString& message) {
-    console.err << "zendrilo-cli: " << message << "\n" << Qt::flush;
+int noIcons(Console& console, const std::string& message) {
+    console.message(message);
     return NoIcons;
 }
 
 int cannotWrite(Console& console, const PlatformError& error) {
-    console.err << "zendrilo-cli: " << QString::fromUtf8(error.message()) << "\n" << Qt::flush;
+    console.message(error.message());
     return CannotWrite;
 }
 
 // File names are the file system's bytes; they are shown as text.
-QString shown(const QByteArray& path) {
+std::string shown(const std::string& path) {
     return displayPath(path);
 }
 
-QString noIconsMessage(const QByteArray& file, const ExtractionRun& run) {
-    if (!run.openError().isEmpty()) {
-        if (noSuchFile(file.toStdString()))
+std::string noIconsMessage(const std::string& file, const ExtractionRun& run) {
+    if (!run.openError().empty()) {
+        if (noSuchFile(file))
             return shown(file) + ": no such file";
         return shown(file) + ": cannot be read: " + run.openError();
     }
@@ -113,108 +117,182 @@ QString noIconsMessage(const QByteArray& file, const ExtractionRun& run) {
 }
 
 // A run that a limit ended early: said on stderr, and the exit status.
-int limitReached(Console& console, const QByteArray& file, const ExtractionRun& run, int icons) {
-    QString why;
+int limitReached(Console& console, const std::string& file, const ExtractionRun& run, int icons) {
+    std::string why;
     switch (run.limit()) {
     case RunLimit::None:
         return Done;
     case RunLimit::FileTooLarge:
-        why = QStringLiteral("larger than %1 MiB, not read").arg(maxIconSourceBytes >> 20);
+        why = "larger than " + std::to_string(maxIconSourceBytes >> 20) + " MiB, not read";
         break;
     case RunLimit::ResourceEntries:
-        why = QStringLiteral("more resource entries than %1, the rest not read")
-                  .arg(maxResourceEntries);
+        why = "more resource entries than " + std::to_string(maxResourceEntries) +
+              ", the rest not read";
         break;
     case RunLimit::DecodeBudget:
-        why = QStringLiteral("decoding its images costs more than any real file of its size");
+        why = "decoding its images costs more than any real file of its size";
         break;
     case RunLimit::StoredBytes:
-        why = QStringLiteral("more than %1 MiB of stored images").arg(maxStoredBytesPerRun >> 20);
+        why = "more than " + std::to_string(maxStoredBytesPerRun >> 20) + " MiB of stored images";
         break;
     case RunLimit::IndexRange:
-        why = QStringLiteral("more icons than the index reaches (0 to 65535)");
+        why = "more icons than the index reaches (0 to 65535)";
         break;
     case RunLimit::FileCutShort:
-        why = QStringLiteral("the file was cut short while being read");
+        why = "the file was cut short while being read";
         break;
     case RunLimit::ImagesPerGroup:
-        why = QStringLiteral("an icon lists more than %1 images").arg(maxImagesPerIcon);
+        why = "an icon lists more than " + std::to_string(maxImagesPerIcon) + " images";
         break;
     }
-    console.err << "zendrilo-cli: " << shown(file) << ": stopped after " << icons
-                << " icons: " << why << "\n"
-                << Qt::flush;
+    console.message(shown(file) + ": stopped after " + std::to_string(icons) + " icons: " + why);
     return run.limit() == RunLimit::FileCutShort ? CutShort : LimitReached;
 }
 
-QString unreadableImages(const QByteArray& file, quint16 index) {
-    return shown(file) + ": icon " + QString::number(index) + ": its images can no longer be read";
+std::string unreadableImages(const std::string& file, std::uint16_t index) {
+    return shown(file) + ": icon " + std::to_string(index) + ": its images can no longer be read";
+}
+
+std::string hex(unsigned value, int digits) {
+    static constexpr char digitsOf[] = "0123456789abcdef";
+    std::string out(size_t(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[size_t(i)] = digitsOf[value & 0xF];
+    return out;
 }
 
 // A caption in a tab-separated line: every field stays on its line and in
 // its column, and the text can be got back. C1 controls and the Unicode line
 // and paragraph separators count as control characters too, as tools that
-// split lines may break at them.
-QString escapedField(const QString& text) {
-    QString out;
+// split lines may break at them. The caption is UTF-8 (displayPath).
+std::string escapedField(std::string_view text) {
+    std::string out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        default:
-            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
-                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else if (c.unicode() == 0x2028 || c.unicode() == 0x2029)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = [&](size_t n) {
+            return i + n < text.size() ? static_cast<unsigned char>(text[i + n]) : 0;
+        };
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x" + hex(c, 2);
+        } else if (c == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+            out += "\\x" + hex(next(1), 2); // U+0080 to U+009F
+            ++i;
+        } else if (c == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+            out += "\\u" + hex(0x2000u | (next(2) - 0x80u), 4); // U+2028, U+2029
+            i += 2;
+        } else {
+            out += char(c);
         }
     }
     return out;
 }
 
-QString formatName(IconSource::Format format) {
+const char* formatName(IconSource::Format format) {
     switch (format) {
     case IconSource::Format::Dib:
-        return QStringLiteral("dib");
+        return "dib";
     case IconSource::Format::Png:
-        return QStringLiteral("png");
+        return "png";
     case IconSource::Format::Picture:
-        return QStringLiteral("picture");
+        return "picture";
     }
-    return QString();
+    return "";
 }
 
-QJsonArray storedImagesJson(const std::vector<StoredImageInfo>& infos) {
-    QJsonArray images;
-    for (const StoredImageInfo& image : infos)
-        images.append(QJsonObject{{"width", image.source.width},
-                                  {"height", image.source.height},
-                                  {"bits", image.source.bits},
-                                  {"format", formatName(image.source.format)},
-                                  {"bytes", qint64(image.bytes)}});
-    return images;
+// A JSON string: quotes, backslashes and control characters escaped, the
+// rest as its UTF-8.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += "\\u" + hex(static_cast<unsigned char>(c), 4);
+            else
+                out += c;
+        }
+    }
+    return out + '"';
+}
+
+// One JSON object, its members in the order given: callers give them sorted
+// by key, so the same icon always reads the same.
+class JsonObject {
+public:
+    JsonObject& add(std::string_view key, std::int64_t value) {
+        return raw(key, std::to_string(value));
+    }
+    JsonObject& flag(std::string_view key, bool value) {
+        return raw(key, value ? "true" : "false");
+    }
+    JsonObject& add(std::string_view key, const char* value) { return raw(key, jsonString(value)); }
+    JsonObject& add(std::string_view key, const std::string& value) {
+        return raw(key, jsonString(value));
+    }
+    JsonObject& raw(std::string_view key, const std::string& json) {
+        text_ += (text_.empty() ? "{" : ",") + jsonString(key) + ":" + json;
+        return *this;
+    }
+    std::string text() const { return text_.empty() ? "{}" : text_ + "}"; }
+
+private:
+    std::string text_;
+};
+
+std::string storedImagesJson(const std::vector<StoredImageInfo>& infos) {
+    std::string images = "[";
+    for (const StoredImageInfo& image : infos) {
+        if (images.size() > 1)
+            images += ",";
+        images += JsonObject()
+                      .add("bits", image.source.bits)
+                      .add("bytes", std::int64_t(image.bytes))
+                      .add("format", formatName(image.source.format))
+                      .add("height", image.source.height)
+                      .add("width", image.source.width)
+                      .text();
+    }
+    return images + "]";
 }
 
 // JSON goes out one object a line as the icons come, so a file of many
 // icons is never held as one document.
-int list(Console& console, const QByteArray& file, bool json) {
+int list(Console& console, const std::string& file, bool json) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
-    const QString name = shown(file);
+    const std::string name = shown(file);
     int listed = 0;
-    const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
-        const QString caption = iconCaption(name, index);
+    const int count = forEachIcon(run, [&](std::uint16_t index, const Icon& icon) {
+        const std::string caption = iconCaption(name, index);
         const IconSource& source = icon.source;
         // Sizes come from the headers: the images themselves are not read.
         const std::vector<StoredImageInfo> images =
@@ -222,31 +300,36 @@ int list(Console& console, const QByteArray& file, bool json) {
         if (run.limit() == RunLimit::ImagesPerGroup)
             return false;
         if (json) {
-            QJsonObject object{
-                {"index", index},
-                {"caption", caption},
-                {"width", icon.width()},
-                {"height", icon.height()},
-                {"source", QJsonObject{{"width", source.width},
-                                       {"height", source.height},
-                                       {"bits", source.bits},
-                                       {"format", formatName(source.format)}}},
-                {"colour", icon.hasColour()},
-            };
-            object["images"] = storedImagesJson(images);
-            console.out << (listed == 0 ? "[\n" : ",\n")
-                        << QJsonDocument(object).toJson(QJsonDocument::Compact);
+            const std::string sourceJson = JsonObject()
+                                               .add("bits", source.bits)
+                                               .add("format", formatName(source.format))
+                                               .add("height", source.height)
+                                               .add("width", source.width)
+                                               .text();
+            const std::string object = JsonObject()
+                                           .add("caption", caption)
+                                           .flag("colour", icon.hasColour())
+                                           .add("height", icon.height())
+                                           .raw("images", storedImagesJson(images))
+                                           .add("index", index)
+                                           .raw("source", sourceJson)
+                                           .add("width", icon.width())
+                                           .text();
+            console.print(listed == 0 ? "[\n" : ",\n");
+            console.print(object);
         } else {
-            console.out << index << '\t' << escapedField(caption) << '\t' << icon.width() << 'x'
-                        << icon.height() << '\t' << source.width << 'x' << source.height << '\t'
-                        << source.bits << '\t' << formatName(source.format) << '\t'
-                        << (icon.hasColour() ? "colour" : "mono") << '\n';
+            console.print(std::to_string(index) + '\t' + escapedField(caption) + '\t' +
+                          std::to_string(icon.width()) + 'x' + std::to_string(icon.height()) +
+                          '\t' + std::to_string(source.width) + 'x' +
+                          std::to_string(source.height) + '\t' + std::to_string(source.bits) +
+                          '\t' + formatName(source.format) + '\t' +
+                          (icon.hasColour() ? "colour" : "mono") + '\n');
         }
         ++listed;
         return true;
     });
     if (json && count > 0)
-        console.out << (listed > 0 ? "\n]\n" : "[\n]\n");
+        console.print(listed > 0 ? "\n]\n" : "[\n]\n");
     if (run.limit() != RunLimit::None)
         return limitReached(console, file, run, listed);
     if (count == 0)
@@ -260,7 +343,7 @@ int list(Console& console, const QByteArray& file, bool json) {
 // written, when its images can no longer be read. A picture has no stored
 // images; its icon is made at 32 bits, which is small.
 bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon& icon,
-                   const QByteArray& target, Durability durability, Links links) {
+                   const std::string& target, Durability durability, Links links) {
     if (icon.source.format == IconSource::Format::Picture) {
         writeFileAtomically(
             target, [&icon] { return *originalIconFile({}, icon); }, durability, links);
@@ -268,8 +351,8 @@ bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon&
     }
     if (layout.images.empty())
         return false;
-    AtomicFile out(target.toStdString(), durability, links);
-    if (!writeIconFile(run, layout, [&out](QByteArrayView bytes) { out.write(bytes); }))
+    AtomicFile out(target, durability, links);
+    if (!writeIconFile(run, layout, [&out](std::span<const char> bytes) { out.write(bytes); }))
         return false;
     out.commit();
     return true;
@@ -277,20 +360,19 @@ bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon&
 
 // The file image the program saves. A black-and-white icon has none, and
 // the writer's own message for it names no cause and no way out.
-QByteArray sixteenColourFile(const Icon& icon, quint16 index) {
+std::vector<char> sixteenColourFile(const Icon& icon, std::uint16_t index) {
     try {
         return iconFileImage(icon);
     } catch (const PlatformError& error) {
         if (icon.hasColour())
             throw;
-        throw PlatformError(QString::fromUtf8(error.message()) + ": icon " +
-                            QString::number(index) +
+        throw PlatformError(std::string(error.message()) + ": icon " + std::to_string(index) +
                             " is black and white and has no 16-colour form; --original saves "
                             "it as stored");
     }
 }
 
-int save(Console& console, const QByteArray& file, quint16 index, const QByteArray& target,
+int save(Console& console, const std::string& file, std::uint16_t index, const std::string& target,
          bool original) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     Extracted extracted = run.icon(index);
@@ -299,7 +381,7 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
     if (extracted.status == ExtractStatus::NotIconSource)
         return noIcons(console, noIconsMessage(file, run));
     if (extracted.status == ExtractStatus::NoSuchIcon)
-        return noIcons(console, shown(file) + ": no icon " + QString::number(index));
+        return noIcons(console, shown(file) + ": no icon " + std::to_string(index));
     // Groups before it may have been lost to the cut: the icon found may not
     // be the one asked for.
     if (run.limit() == RunLimit::FileCutShort)
@@ -327,8 +409,8 @@ int save(Console& console, const QByteArray& file, quint16 index, const QByteArr
     return Done;
 }
 
-QByteArray pngBytes(const Icon& icon) {
-    std::optional<QByteArray> bytes = pngFile(iconPicture(icon));
+std::vector<char> pngBytes(const Icon& icon) {
+    std::optional<std::vector<char>> bytes = encodePng(pictureOf(icon), 9);
     if (!bytes)
         throw streamWriteError();
     return std::move(*bytes);
@@ -336,8 +418,8 @@ QByteArray pngBytes(const Icon& icon) {
 
 // The part of a path after the last "/", as the captions take it: a
 // backslash or colon is part of a name here.
-QByteArray baseName(const QByteArray& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
+std::string baseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
 }
 
 enum class Output { SixteenColours, Png, Original };
@@ -351,20 +433,19 @@ enum class Output { SixteenColours, Png, Original };
 // not once per file, before the command reports success. A symbolic link
 // under an icon's name is replaced, never followed: the folder may be shared,
 // and the link someone else's.
-int extract(Console& console, const QByteArray& file, const QByteArray& dir, Output output) {
+int extract(Console& console, const std::string& file, const std::string& dir, Output output) {
     const bool png = output == Output::Png;
-    const QByteArray stem =
-        (dir.endsWith('/') ? dir : dir + '/') + baseName(file) + QByteArray("-");
+    const std::string stem = (dir.ends_with('/') ? dir : dir + '/') + baseName(file) + "-";
     int status = Done;
     bool written = false;
     int handled = 0;
     ExtractionRun run = ExtractionRun::fromNativePath(file);
-    const int count = forEachIcon(run, [&](quint16 index, const Icon& icon) {
+    const int count = forEachIcon(run, [&](std::uint16_t index, const Icon& icon) {
         // A missing folder is made; one that can't be made fails on the
         // first file with "Cannot create file".
         if (index == 0)
             makeFolders(dir);
-        const QByteArray target = stem + QByteArray::number(index) + (png ? ".png" : ".ico");
+        const std::string target = stem + std::to_string(index) + (png ? ".png" : ".ico");
         try {
             if (png) {
                 writeFileAtomically(
@@ -376,8 +457,7 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                 // The file changed under the run: the others are still written.
                 if (!writeOriginal(run, layout, icon, target, Durability::Deferred,
                                    Links::Replace)) {
-                    console.err << "zendrilo-cli: " << unreadableImages(file, index) << "\n"
-                                << Qt::flush;
+                    console.message(unreadableImages(file, index));
                     status = std::max<int>(status, NoIcons);
                     ++handled;
                     return true;
@@ -393,9 +473,7 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
                 status = cannotWrite(console, error);
                 return false;
             }
-            console.err << "zendrilo-cli: " << shown(target) << ": "
-                        << QString::fromUtf8(error.message()) << "\n"
-                        << Qt::flush;
+            console.message(shown(target) + ": " + error.message());
             status = CannotWrite;
         }
         ++handled;
@@ -412,68 +490,79 @@ int extract(Console& console, const QByteArray& file, const QByteArray& dir, Out
     return status;
 }
 
-std::optional<quint16> parseIndex(const QString& text) {
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 10);
-    if (!ok || value > std::numeric_limits<quint16>::max() || text.startsWith(u'+'))
+// Decimal, white space around it allowed, no "+" first.
+std::optional<std::uint16_t> parseIndex(std::string_view text) {
+    if (text.starts_with('+'))
         return std::nullopt;
-    return quint16(value);
+    constexpr std::string_view space = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(space) - first + 1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (error != std::errc() || end != text.data() + text.size() ||
+        value > std::numeric_limits<std::uint16_t>::max())
+        return std::nullopt;
+    return std::uint16_t(value);
 }
 
-int run(Console& console, const QList<QByteArray>& args) {
+bool has(const std::vector<std::string>& list, std::string_view item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+int run(Console& console, const std::vector<std::string>& args) {
     // Names stay the bytes they were given: a file name need not be UTF-8.
-    QList<QByteArray> positional;
-    QStringList options;
+    std::vector<std::string> positional;
+    std::vector<std::string> options;
     bool optionsEnded = false;
-    for (const QByteArray& arg : args) {
+    for (const std::string& arg : args) {
         if (!optionsEnded && arg == "--")
             optionsEnded = true;
         else if (!optionsEnded && arg == "-h")
-            options << QStringLiteral("--help");
-        else if (!optionsEnded && arg.startsWith("--"))
-            options << QString::fromLocal8Bit(arg);
+            options.push_back("--help");
+        else if (!optionsEnded && arg.starts_with("--"))
+            options.push_back(arg);
         else
-            positional << arg;
+            positional.push_back(arg);
     }
-    if (options.contains("--help")) {
-        console.out << usageText;
+    if (has(options, "--help")) {
+        console.print(usageText);
         return Done;
     }
-    if (options.contains("--version")) {
-        console.out << "zendrilo-cli " << ZENDRILO_VERSION << "\n";
+    if (has(options, "--version")) {
+        console.print("zendrilo-cli " ZENDRILO_VERSION "\n");
         return Done;
     }
-    options.removeAll("--verbose");
-    if (positional.isEmpty())
+    std::erase(options, "--verbose");
+    if (positional.empty())
         return usageError(console, "no command given");
 
-    const QString command = QString::fromLocal8Bit(positional.takeFirst());
-    auto otherOption = [&](const QStringList& allowed) -> std::optional<QString> {
-        for (const QString& option : options) {
-            if (!allowed.contains(option))
-                return option;
-        }
-        return std::nullopt;
-    };
-    const QStringList allowed = command == "list"      ? QStringList{"--json"}
-                                : command == "save"    ? QStringList{"--original"}
-                                : command == "extract" ? QStringList{"--png", "--original"}
-                                                       : QStringList{};
-    if (const auto unknown = otherOption(allowed))
-        return usageError(console, "unknown option " + *unknown);
-    const bool original = options.contains("--original");
-    if (original && options.contains("--png"))
+    const std::string command = positional.front();
+    positional.erase(positional.begin());
+    const std::vector<std::string> allowed =
+        command == "list"      ? std::vector<std::string>{"--json"}
+        : command == "save"    ? std::vector<std::string>{"--original"}
+        : command == "extract" ? std::vector<std::string>{"--png", "--original"}
+                               : std::vector<std::string>{};
+    for (const std::string& option : options)
+        if (!has(allowed, option))
+            return usageError(console, "unknown option " + displayPath(option));
+    const bool original = has(options, "--original");
+    if (original && has(options, "--png"))
         return usageError(console, "--png and --original exclude each other");
 
     if (command == "list") {
         if (positional.size() != 1)
             return usageError(console, "list takes one FILE");
-        return list(console, positional[0], options.contains("--json"));
+        return list(console, positional[0], has(options, "--json"));
     }
     if (command == "save") {
         if (positional.size() != 3)
             return usageError(console, "save takes FILE INDEX OUT.ico");
-        const auto index = parseIndex(QString::fromLocal8Bit(positional[1]));
+        const auto index = parseIndex(positional[1]);
         if (!index)
             return usageError(console, "INDEX must be a number from 0 to 65535");
         return save(console, positional[0], *index, positional[2], original);
@@ -482,32 +571,28 @@ int run(Console& console, const QList<QByteArray>& args) {
         if (positional.size() != 2)
             return usageError(console, "extract takes FILE DIR");
         // An empty name is no folder; taken as one it would be the root.
-        if (positional[1].isEmpty())
+        if (positional[1].empty())
             return usageError(console, "DIR must not be empty");
         return extract(console, positional[0], positional[1],
-                       original                    ? Output::Original
-                       : options.contains("--png") ? Output::Png
-                                                   : Output::SixteenColours);
+                       original                ? Output::Original
+                       : has(options, "--png") ? Output::Png
+                                               : Output::SixteenColours);
     }
     if (command == "thumbnail") {
-        std::vector<std::string> args;
-        for (const QByteArray& arg : positional)
-            args.push_back(arg.toStdString());
-        const CommandResult result = thumbnailCommand(args);
+        const CommandResult result = thumbnailCommand(positional);
         if (result.status != Done)
-            console.err << "zendrilo-cli: " << QString::fromStdString(result.message) << "\n"
-                        << Qt::flush;
+            console.message(result.message);
         return result.status;
     }
-    return usageError(console, "unknown command " + command);
+    return usageError(console, "unknown command " + displayPath(command));
 }
 
-// Qt's and the image libraries' own complaints about a broken image ("libpng
-// error: ...") would stand beside our one line per problem; they are shown
-// with --verbose only. Qt's reach its message handler, libpng's the engine's
-// hook; main installs both. Without --verbose stderr is still pointed at /dev/null, in
-// case a library writes to it itself, and our messages go to a copy of it.
-// Returns where our own messages go then.
+// The image libraries' own complaints about a broken image ("libpng error:
+// ...") would stand beside our one line per problem; they are shown with
+// --verbose only, through the engine's hook that main installs. Without
+// --verbose stderr is still pointed at /dev/null, in case a library writes
+// to it itself, and our messages go to a copy of it. Returns where our own
+// messages go then.
 FILE* hideLibraryMessages() {
     const int copy = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -522,17 +607,12 @@ FILE* hideLibraryMessages() {
     return messages;
 }
 
-// With --verbose stderr is left as it is, and Qt's messages go there in the
-// form of ours.
-void showLibraryMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
-    QTextStream(stderr) << "zendrilo-cli: " << message << "\n" << Qt::flush;
-}
-
+// With --verbose stderr is left as it is, and the libraries' messages go
+// there in the form of ours.
 void showImageLibraryMessage(const char* message) {
-    QTextStream(stderr) << "zendrilo-cli: " << message << "\n" << Qt::flush;
+    std::fprintf(stderr, "zendrilo-cli: %s\n", message);
+    std::fflush(stderr);
 }
-
-void dropLibraryMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
 
@@ -545,34 +625,26 @@ int main(int argc, char** argv) {
     // large picture or image is decoded into in its heap to the end.
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    QList<QByteArray> args;
-    for (int i = 1; i < argc; ++i)
-        args << QByteArray(argv[i]);
-    const qsizetype optionsEnd = args.indexOf("--");
-    const bool verbose =
-        args.mid(0, optionsEnd < 0 ? args.size() : optionsEnd).contains("--verbose");
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    const bool verbose = std::find(args.begin(), optionsEnd, "--verbose") != optionsEnd;
     zendrilo::Console console(verbose ? stderr : zendrilo::hideLibraryMessages());
-    qInstallMessageHandler(verbose ? zendrilo::showLibraryMessage : zendrilo::dropLibraryMessage);
     if (verbose)
         zendrilo::setImageLibraryMessages(zendrilo::showImageLibraryMessage);
-    QCoreApplication app(argc, argv);
     int status = zendrilo::NoIcons;
     try {
         status = zendrilo::run(console, args);
     } catch (const std::bad_alloc&) {
-        console.err << "zendrilo-cli: Out of memory\n" << Qt::flush;
+        console.message("Out of memory");
     } catch (const std::exception& error) {
-        console.err << "zendrilo-cli: " << error.what() << "\n" << Qt::flush;
+        console.message(error.what());
     }
     // A listing cut short by a full disk must not pass for a whole one; stdio
     // keeps the error until the last flush.
-    console.out.flush();
-    const bool written = console.out.status() == QTextStream::Ok && std::fflush(stdout) == 0;
-    if (!written || std::ferror(stdout)) {
-        console.err << "zendrilo-cli: cannot write to standard output: " << std::strerror(errno)
-                    << "\n";
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        console.message(std::string("cannot write to standard output: ") + std::strerror(errno));
         status = zendrilo::NoIcons;
     }
-    console.err.flush();
+    std::fflush(console.err);
     return status;
 }

@@ -2,24 +2,25 @@
 
 namespace zendrilo {
 
-QString iconBaseName(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+std::string iconBaseName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-QString iconShortName(const QString& path) {
+std::string iconShortName(std::string_view path) {
     constexpr int maxCharacters = 13;
-    const QString base = iconBaseName(path);
-    qsizetype end = 0;
-    for (int n = 0; n < maxCharacters && end < base.size(); ++n) {
-        const bool pair = base.at(end).isHighSurrogate() && end + 1 < base.size() &&
-                          base.at(end + 1).isLowSurrogate();
-        end += pair ? 2 : 1;
+    const std::string base = iconBaseName(path);
+    // A code point starts at every byte but a continuation byte (10xxxxxx).
+    int characters = 0;
+    for (size_t i = 0; i < base.size(); ++i) {
+        if ((static_cast<unsigned char>(base[i]) & 0xC0) != 0x80 && characters++ == maxCharacters)
+            return base.substr(0, i);
     }
-    return base.left(end);
+    return base;
 }
 
-QString iconCaption(const QString& path, quint16 index) {
-    return iconShortName(path) + QStringLiteral(" Icon ") + QString::number(index);
+std::string iconCaption(std::string_view path, std::uint16_t index) {
+    return iconShortName(path) + " Icon " + std::to_string(index);
 }
 
 } // namespace zendrilo

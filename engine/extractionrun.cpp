@@ -3,7 +3,6 @@
 #include "engine/iconcontainer.h"
 #include "engine/icondecode.h"
 #include "platform/io/filebytes.h"
-#include "platform/io/filenames.h"
 
 #include <limits>
 
@@ -13,12 +12,12 @@ namespace {
 
 // Granted to every run besides its share per group: room for a few PNG
 // icons larger than an icon directory can state (up to 1024 x 1024).
-constexpr quint64 decodeCostPerRun = quint64(64) << 20;
+constexpr std::uint64_t decodeCostPerRun = std::uint64_t(64) << 20;
 // A picture is one decode of up to 256 MiB of pixels, and the reading of its
 // bytes.
-constexpr quint64 decodeCostPerPicture = quint64(260) << 20;
+constexpr std::uint64_t decodeCostPerPicture = std::uint64_t(260) << 20;
 
-quint64 budgetFor(const std::optional<IconContainer>& container, quint64 size) {
+std::uint64_t budgetFor(const std::optional<IconContainer>& container, std::uint64_t size) {
     if (!container)
         return 0;
     if (container->kind == IconContainer::Kind::Picture)
@@ -70,7 +69,7 @@ public:
         }
     }
 
-    Extracted icon(quint16 index) {
+    Extracted icon(std::uint16_t index) {
         const std::optional<size_t> group = usableGroup(index);
         if (!group)
             return {usable_.empty() ? ExtractStatus::NotIconSource : ExtractStatus::NoSuchIcon, {}};
@@ -82,7 +81,7 @@ public:
         return {ExtractStatus::Found, std::move(*icon)};
     }
 
-    std::optional<Icon> iconAtSize(quint16 index, int size) {
+    std::optional<Icon> iconAtSize(std::uint16_t index, int size) {
         const std::optional<size_t> group = usableGroup(index);
         if (!group || size < 1 || size > 256)
             return {};
@@ -100,7 +99,7 @@ public:
         return iconFromImages(images, budget, nullptr, size);
     }
 
-    std::vector<StoredImagePlace> storedImagePlaces(quint16 index) {
+    std::vector<StoredImagePlace> storedImagePlaces(std::uint16_t index) {
         const std::optional<size_t> group = usableGroup(index);
         std::vector<StoredImagePlace> places;
         if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
@@ -116,19 +115,19 @@ public:
         return places;
     }
 
-    std::optional<QByteArray> storedImageBytes(const StoredImagePlace& image, quint64 from,
-                                               quint64 length) {
+    std::optional<std::vector<char>> storedImageBytes(const StoredImagePlace& image,
+                                                      std::uint64_t from, std::uint64_t length) {
         if (from > image.span.size || length > image.span.size - from)
             return std::nullopt;
         // A copy of its own: a view of bytes in memory must not outlive the
         // run.
-        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        std::vector<char> bytes(static_cast<size_t>(length));
         if (!source_.read(image.span.offset + from, length, bytes.data()))
             return std::nullopt;
         return bytes;
     }
 
-    std::vector<StoredImageInfo> storedImageInfo(quint16 index) {
+    std::vector<StoredImageInfo> storedImageInfo(std::uint16_t index) {
         const std::optional<size_t> group = usableGroup(index);
         std::vector<StoredImageInfo> infos;
         if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
@@ -150,7 +149,7 @@ public:
         return zendrilo::chooseImage(images, budget, choice);
     }
 
-    quint16 storedType() {
+    std::uint16_t storedType() {
         if (!container_ || container_->kind != IconContainer::Kind::IconFile)
             return 1;
         SourceReader r(source_);
@@ -169,7 +168,7 @@ private:
     // The group that gives icon index. Groups are tried in order, each once,
     // so the loop over all indices decodes every group once: n icons cost
     // O(n).
-    std::optional<size_t> usableGroup(quint16 index) {
+    std::optional<size_t> usableGroup(std::uint16_t index) {
         if (!container_)
             return {};
         if (index < usable_.size())
@@ -216,7 +215,7 @@ private:
     std::optional<IconContainer> container_;
     DecodeBudget budget_;
     RunLimit limit_ = RunLimit::None;
-    quint64 storedBytesLeft_ = maxStoredBytesPerRun;
+    std::uint64_t storedBytesLeft_ = maxStoredBytesPerRun;
     std::vector<size_t> usable_;
     size_t scanned_ = 0;
     std::optional<std::vector<GroupEntry>> previousEntries_;
@@ -226,30 +225,26 @@ private:
     size_t lastIconGroup_ = 0;
 };
 
-ExtractionRun::ExtractionRun(const QString& path) {
-    open(nativePath(path));
-}
-
-ExtractionRun ExtractionRun::fromNativePath(const QByteArray& path) {
+ExtractionRun ExtractionRun::fromNativePath(const std::string& path) {
     ExtractionRun run;
     run.open(path);
     return run;
 }
 
-void ExtractionRun::open(const QByteArray& path) {
+void ExtractionRun::open(const std::string& path) {
     std::string reason;
-    std::optional<OpenedFile> opened = OpenedFile::open(path.toStdString(), &reason);
+    std::optional<OpenedFile> opened = OpenedFile::open(path, &reason);
     if (!opened) {
-        openError_ = QString::fromStdString(reason);
+        openError_ = reason;
         return;
     }
-    if (opened->size() > quint64(maxIconSourceBytes))
+    if (opened->size() > std::uint64_t(maxIconSourceBytes))
         file_ = std::make_unique<ParsedFile>(RunLimit::FileTooLarge);
     else
         file_ = std::make_unique<ParsedFile>(ByteSource(std::move(*opened)));
 }
 
-ExtractionRun::ExtractionRun(QByteArrayView bytes)
+ExtractionRun::ExtractionRun(std::span<const char> bytes)
     : file_(
           std::make_unique<ParsedFile>(ByteSource(std::vector<char>(bytes.begin(), bytes.end())))) {
 }
@@ -258,18 +253,18 @@ ExtractionRun::~ExtractionRun() = default;
 ExtractionRun::ExtractionRun(ExtractionRun&&) noexcept = default;
 ExtractionRun& ExtractionRun::operator=(ExtractionRun&&) noexcept = default;
 
-Extracted ExtractionRun::icon(quint16 index) {
+Extracted ExtractionRun::icon(std::uint16_t index) {
     return file_ ? file_->icon(index) : Extracted{};
 }
 
-std::optional<Icon> ExtractionRun::iconAtSize(quint16 index, int size) {
+std::optional<Icon> ExtractionRun::iconAtSize(std::uint16_t index, int size) {
     return file_ ? file_->iconAtSize(index, size) : std::nullopt;
 }
 
-std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
+std::vector<StoredImage> ExtractionRun::storedImages(std::uint16_t index) {
     std::vector<StoredImage> images;
     for (const StoredImagePlace& place : storedImagePlaces(index)) {
-        std::optional<QByteArray> bytes = storedImageBytes(place, 0, place.span.size);
+        std::optional<std::vector<char>> bytes = storedImageBytes(place, 0, place.span.size);
         if (bytes)
             images.push_back({std::move(*bytes), place.width, place.height, place.colourCount,
                               place.planes, place.bitCount});
@@ -277,16 +272,17 @@ std::vector<StoredImage> ExtractionRun::storedImages(quint16 index) {
     return images;
 }
 
-std::vector<StoredImagePlace> ExtractionRun::storedImagePlaces(quint16 index) {
+std::vector<StoredImagePlace> ExtractionRun::storedImagePlaces(std::uint16_t index) {
     return file_ ? file_->storedImagePlaces(index) : std::vector<StoredImagePlace>{};
 }
 
-std::optional<QByteArray> ExtractionRun::storedImageBytes(const StoredImagePlace& image,
-                                                          quint64 from, quint64 length) {
+std::optional<std::vector<char>> ExtractionRun::storedImageBytes(const StoredImagePlace& image,
+                                                                 std::uint64_t from,
+                                                                 std::uint64_t length) {
     return file_ ? file_->storedImageBytes(image, from, length) : std::nullopt;
 }
 
-std::vector<StoredImageInfo> ExtractionRun::storedImageInfo(quint16 index) {
+std::vector<StoredImageInfo> ExtractionRun::storedImageInfo(std::uint16_t index) {
     return file_ ? file_->storedImageInfo(index) : std::vector<StoredImageInfo>{};
 }
 
@@ -300,7 +296,7 @@ std::optional<ChosenImage> ExtractionRun::chooseImage(const std::vector<StoredIm
     return file_ ? file_->chooseImage(places, budget, choice) : std::nullopt;
 }
 
-quint16 ExtractionRun::storedType() {
+std::uint16_t ExtractionRun::storedType() {
     return file_ ? file_->storedType() : 1;
 }
 
@@ -313,16 +309,16 @@ RunLimit ExtractionRun::limit() const {
     return file_ ? file_->limit() : RunLimit::None;
 }
 
-Extracted extractIcon(const QString& path, quint16 index) {
-    return ExtractionRun(path).icon(index);
+Extracted extractIcon(const std::string& nativePath, std::uint16_t index) {
+    return ExtractionRun::fromNativePath(nativePath).icon(index);
 }
 
-Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index) {
+Extracted extractIconFromBytes(std::span<const char> bytes, std::uint16_t index) {
     return ExtractionRun(bytes).icon(index);
 }
 
 std::optional<Icon> nextIcon(ExtractionRun& run, int& index) {
-    constexpr int lastIndex = std::numeric_limits<quint16>::max();
+    constexpr int lastIndex = std::numeric_limits<std::uint16_t>::max();
     if (index > lastIndex) {
         if (index == lastIndex + 1) {
             run.lookPastLastIndex();
@@ -330,26 +326,28 @@ std::optional<Icon> nextIcon(ExtractionRun& run, int& index) {
         }
         return {};
     }
-    Extracted extracted = run.icon(quint16(index));
+    Extracted extracted = run.icon(std::uint16_t(index));
     if (extracted.status != ExtractStatus::Found)
         return {};
     ++index;
     return std::move(extracted.icon);
 }
 
-int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take) {
+int forEachIcon(ExtractionRun& run,
+                const std::function<bool(std::uint16_t index, Icon icon)>& take) {
     int count = 0;
     int index = 0;
     while (std::optional<Icon> icon = nextIcon(run, index)) {
         ++count;
-        if (!take(quint16(index - 1), std::move(*icon)))
+        if (!take(std::uint16_t(index - 1), std::move(*icon)))
             break;
     }
     return count;
 }
 
-int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take) {
-    ExtractionRun run(path);
+int forEachIcon(const std::string& nativePath,
+                const std::function<bool(std::uint16_t index, Icon icon)>& take) {
+    ExtractionRun run = ExtractionRun::fromNativePath(nativePath);
     return forEachIcon(run, take);
 }
 

@@ -5,12 +5,12 @@
 #include "engine/iconcontainer.h"
 #include "engine/imagechoice.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace zendrilo {
@@ -29,12 +29,12 @@ struct Extracted {
 // group (or icon file) directory entry. A cursor's entry holds the hotspot in
 // planes (x) and bitCount (y).
 struct StoredImage {
-    QByteArray bytes;       // the DIB or PNG data as stored
-    quint8 width = 0;       // 0 stands for 256
-    quint8 height = 0;      // 0 stands for 256
-    quint8 colourCount = 0; // 0 for 256 colours or more
-    quint16 planes = 0;
-    quint16 bitCount = 0;
+    std::vector<char> bytes;      // the DIB or PNG data as stored
+    std::uint8_t width = 0;       // 0 stands for 256
+    std::uint8_t height = 0;      // 0 stands for 256
+    std::uint8_t colourCount = 0; // 0 for 256 colours or more
+    std::uint16_t planes = 0;
+    std::uint16_t bitCount = 0;
 };
 
 // Where one stored image lies in the file, with the fields of its directory
@@ -44,7 +44,7 @@ using StoredImagePlace = GroupEntry;
 // What a stored image's own header says it is, and its size in the file.
 struct StoredImageInfo {
     IconSource source;
-    quint64 bytes = 0;
+    std::uint64_t bytes = 0;
 };
 
 // Why a run handed out fewer icons than the file may hold.
@@ -62,7 +62,7 @@ enum class RunLimit {
 // Image bytes that storedImages hands out over one run. Real files hold far
 // less; groups that all list the same large images would otherwise cost a
 // copy of them per group.
-inline constexpr quint64 maxStoredBytesPerRun = quint64(1) << 30;
+inline constexpr std::uint64_t maxStoredBytesPerRun = std::uint64_t(1) << 30;
 
 class ParsedFile;
 
@@ -81,21 +81,20 @@ class ParsedFile;
 // ANI, or a BMP, GIF, JPEG or PNG picture.
 class ExtractionRun {
 public:
-    explicit ExtractionRun(const QString& path);
-    // A path as the file system's bytes, for names that are not UTF-8.
-    static ExtractionRun fromNativePath(const QByteArray& path);
+    // A path as the file system's bytes: names need not be UTF-8.
+    static ExtractionRun fromNativePath(const std::string& path);
     // The same over bytes already in memory.
-    explicit ExtractionRun(QByteArrayView bytes);
+    explicit ExtractionRun(std::span<const char> bytes);
     ~ExtractionRun();
     ExtractionRun(ExtractionRun&&) noexcept;
     ExtractionRun& operator=(ExtractionRun&&) noexcept;
 
-    Extracted icon(quint16 index);
+    Extracted icon(std::uint16_t index);
     // Icon index as icon() finds it, made for size x size pixels by the same
     // image choice: for a denser screen. nullopt where icon() finds none, or
     // for a size outside 1 to 256.
     // Costs a decode under a budget of its own, never the run's.
-    std::optional<Icon> iconAtSize(quint16 index, int size);
+    std::optional<Icon> iconAtSize(std::uint16_t index, int size);
 
     // The stored images of icon index (the index icon() takes), in directory
     // order; an image that can't be found or read now is left out. Empty for
@@ -104,20 +103,20 @@ public:
     // Past maxStoredBytesPerRun it hands out no more images, and limit()
     // says so. A group that lists more images than are read hands out none:
     // limit() is then ImagesPerGroup.
-    std::vector<StoredImage> storedImages(quint16 index);
+    std::vector<StoredImage> storedImages(std::uint16_t index);
     // Where the images storedImages would hand out lie, with nothing of them
     // read: they count against maxStoredBytesPerRun all the same, as they
     // are there to be read. None, as above, past maxImagesPerIcon.
-    std::vector<StoredImagePlace> storedImagePlaces(quint16 index);
+    std::vector<StoredImagePlace> storedImagePlaces(std::uint16_t index);
     // length bytes of a stored image from its byte from on; nullopt when the
     // file no longer holds them.
-    std::optional<QByteArray> storedImageBytes(const StoredImagePlace& image, quint64 from,
-                                               quint64 length);
+    std::optional<std::vector<char>> storedImageBytes(const StoredImagePlace& image,
+                                                      std::uint64_t from, std::uint64_t length);
     // What storedImages would hand out after originalIcon's check, from the
     // images' headers alone: nothing else of them is read, and nothing
     // counts against maxStoredBytesPerRun. None past maxImagesPerIcon, as
     // storedImages.
-    std::vector<StoredImageInfo> storedImageInfo(quint16 index);
+    std::vector<StoredImageInfo> storedImageInfo(std::uint16_t index);
     // Those of places whose heads probe as sound (probeImages), with what
     // each is; nothing counts against maxStoredBytesPerRun.
     std::vector<ProbedImage> probedImages(const std::vector<StoredImagePlace>& places);
@@ -127,11 +126,11 @@ public:
                                            DecodeBudget& budget, const ImageChoice& choice);
     // The type a file of the stored images takes: 2 for a cursor (also an
     // animated cursor's frame), otherwise 1.
-    quint16 storedType();
+    std::uint16_t storedType();
 
     // The system's reason when the file could not be opened ("Permission
     // denied"); empty when it was, or for bytes in memory.
-    const QString& openError() const { return openError_; }
+    const std::string& openError() const { return openError_; }
     RunLimit limit() const;
     // Called once the last index (65,535) has given an icon: a usable group
     // after it sets limit() to IndexRange.
@@ -139,27 +138,29 @@ public:
 
 private:
     ExtractionRun() = default;
-    void open(const QByteArray& nativePath);
+    void open(const std::string& nativePath);
 
     std::unique_ptr<ParsedFile> file_;
-    QString openError_;
+    std::string openError_;
 };
 
 // Icon index of the file at path, in a run of its own. Callers that walk a
 // file's icons hold an ExtractionRun or use forEachIcon instead.
-Extracted extractIcon(const QString& path, quint16 index);
-Extracted extractIconFromBytes(QByteArrayView bytes, quint16 index);
+Extracted extractIcon(const std::string& nativePath, std::uint16_t index);
+Extracted extractIconFromBytes(std::span<const char> bytes, std::uint16_t index);
 
 // Asks for icon 0, 1, 2 ... of the run and hands each one over, until none
 // comes back, the 16-bit index runs out or take returns false. One icon is
 // held at a time, so a file of 65,536 icons costs linear time and little
 // memory. Returns how many icons were handed over. Icons the index can't
 // reach are reported through the run's limit().
-int forEachIcon(ExtractionRun& run, const std::function<bool(quint16 index, Icon icon)>& take);
+int forEachIcon(ExtractionRun& run,
+                const std::function<bool(std::uint16_t index, Icon icon)>& take);
 // One step of such a walk: the icon at index, which then moves on by one.
 // Nullopt at the end: where none comes back, or once the 16-bit index has
 // run out (the run's limit() then says whether icons were left).
 std::optional<Icon> nextIcon(ExtractionRun& run, int& index);
-int forEachIcon(const QString& path, const std::function<bool(quint16 index, Icon icon)>& take);
+int forEachIcon(const std::string& nativePath,
+                const std::function<bool(std::uint16_t index, Icon icon)>& take);
 
 } // namespace zendrilo

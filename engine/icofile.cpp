@@ -5,27 +5,29 @@
 #include "engine/palette.h"
 #include "platform/io/error.h"
 
+#include <algorithm>
+
 namespace zendrilo {
 
 namespace {
 
-constexpr qsizetype imageOffset = qsizetype(iconDirectorySize(1)); // 22
+constexpr std::ptrdiff_t imageOffset = std::ptrdiff_t(iconDirectorySize(1)); // 22
 constexpr int colourTableSize = 16 * 4;
 
 } // namespace
 
-qsizetype iconRowSize(int width, int bitsPerPixel) {
-    return (qsizetype(width) * bitsPerPixel + 31) / 32 * 4;
+std::ptrdiff_t iconRowSize(int width, int bitsPerPixel) {
+    return (std::ptrdiff_t(width) * bitsPerPixel + 31) / 32 * 4;
 }
 
-void writeIconInfoHeader(uchar* out, int width, int height, int bitsPerPixel, quint32 colourBytes,
-                         quint32 coloursUsed) {
+void writeIconInfoHeader(unsigned char* out, int width, int height, int bitsPerPixel,
+                         std::uint32_t colourBytes, std::uint32_t coloursUsed) {
     ByteWriter header(out);
     header.u32(iconInfoHeaderSize);
-    header.u32(quint32(width));
-    header.u32(quint32(2 * height)); // colour rows and mask rows together
+    header.u32(std::uint32_t(width));
+    header.u32(std::uint32_t(2 * height)); // colour rows and mask rows together
     header.u16(1);
-    header.u16(quint16(bitsPerPixel));
+    header.u16(std::uint16_t(bitsPerPixel));
     header.u32(0); // uncompressed
     header.u32(colourBytes);
     header.u32(0);
@@ -34,79 +36,75 @@ void writeIconInfoHeader(uchar* out, int width, int height, int bitsPerPixel, qu
     header.u32(0);
 }
 
-void writeMaskRows(uchar* out, const QImage& mask, int width, int height) {
-    const qsizetype stride = iconRowSize(width, 1);
-    const int maskW = qMin(width, mask.width());
+void writeMaskRows(unsigned char* out, const MaskBits& mask, int width, int height) {
+    const std::ptrdiff_t stride = iconRowSize(width, 1);
+    const int maskW = std::min(width, mask.width);
     for (int y = 0; y < height; ++y) {
         const int sourceRow = height - 1 - y;
-        if (sourceRow >= mask.height())
+        if (sourceRow >= mask.height)
             continue;
-        const uchar* line = mask.constScanLine(sourceRow);
-        uchar* row = out + y * stride;
+        const unsigned char* line = mask.row(sourceRow);
+        unsigned char* row = out + y * stride;
         for (int x = 0; x < maskW; ++x) {
-            if (line[x >> 3] & (0x80 >> (x & 7)))
-                row[x >> 3] |= uchar(0x80 >> (x & 7));
+            if (line[x >> 3] & monoBit(x))
+                row[x >> 3] |= monoBit(x);
         }
     }
 }
 
-QByteArray iconFileImage(const Icon& icon) {
+std::vector<char> iconFileImage(const Icon& icon) {
     if (!icon.hasColour())
-        throw PlatformError(QStringLiteral("Bitmap image is not valid"));
+        throw PlatformError(std::string("Bitmap image is not valid"));
 
-    const QImage colour = icon.colour.format() == QImage::Format_ARGB32
-                              ? icon.colour
-                              : icon.colour.convertToFormat(QImage::Format_ARGB32);
-    // Mono keeps the pixel indices of MonoLSB; index 1 = transparent.
-    const QImage mask = icon.mask.format() == QImage::Format_Mono
-                            ? icon.mask
-                            : icon.mask.convertToFormat(QImage::Format_Mono);
-    const int w = colour.width();
-    const int h = colour.height();
-    const qsizetype r4 = iconRowSize(w, 4);
-    const qsizetype r1 = iconRowSize(w, 1);
-    const qsizetype colourBits = r4 * h;
-    const qsizetype maskBits = r1 * h;
-    const qsizetype imageSize = iconInfoHeaderSize + colourTableSize + colourBits + maskBits;
+    const Pixels& colour = icon.colour;
+    const int w = colour.width;
+    const int h = colour.height;
+    const std::ptrdiff_t r4 = iconRowSize(w, 4);
+    const std::ptrdiff_t r1 = iconRowSize(w, 1);
+    const std::ptrdiff_t colourBits = r4 * h;
+    const std::ptrdiff_t maskBits = r1 * h;
+    const std::ptrdiff_t imageSize = iconInfoHeaderSize + colourTableSize + colourBits + maskBits;
 
     // Zero-filled, so the padding at the end of every row is zero.
-    QByteArray bytes(imageOffset + imageSize, '\0');
+    std::vector<char> bytes(size_t(imageOffset + imageSize), '\0');
     // The directory entry as the platform's own writer leaves it: the colour
     // word holds planes x bits (4), planes and bit count stay 0.
-    const IconDirectoryEntry entry{quint8(w), quint8(h), 4, 0, 0, quint32(imageSize)};
+    const IconDirectoryEntry entry{std::uint8_t(w),         std::uint8_t(h), 4, 0, 0,
+                                   std::uint32_t(imageSize)};
     writeIconDirectory(bytes.data(), 1, {&entry, 1});
     ByteWriter out(bytes.data() + imageOffset);
 
-    writeIconInfoHeader(out.here(), w, h, 4, quint32(colourBits), 16);
+    writeIconInfoHeader(out.here(), w, h, 4, std::uint32_t(colourBits), 16);
     out.skip(iconInfoHeaderSize);
 
-    for (QRgb c : iconPalette) {
-        out.u8(quint8(qBlue(c)));
-        out.u8(quint8(qGreen(c)));
-        out.u8(quint8(qRed(c)));
+    for (std::uint32_t c : iconPalette) {
+        out.u8(std::uint8_t(c));
+        out.u8(std::uint8_t(c >> 8));
+        out.u8(std::uint8_t(c >> 16));
         out.u8(0);
     }
 
     // Colour rows bottom first, the left pixel in the high nibble. Icons
     // have few distinct colours, so the last match is worth remembering.
-    uchar* colourRows = out.here();
-    QRgb lastRgb = 0xFFFFFFFF; // no 24-bit colour matches this
+    unsigned char* colourRows = out.here();
+    std::uint32_t lastRgb = 0xFFFFFFFF; // no 24-bit colour matches this
     int lastIndex = 0;
     for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(colour.constScanLine(h - 1 - y));
-        uchar* row = colourRows + y * r4;
+        const std::uint32_t* line = colour.row(h - 1 - y);
+        unsigned char* row = colourRows + y * r4;
         for (int x = 0; x < w; ++x) {
-            const QRgb rgb = line[x] & 0xFFFFFF;
+            const std::uint32_t rgb = line[x] & 0xFFFFFF;
             if (rgb != lastRgb) {
                 lastRgb = rgb;
                 lastIndex = nearestPaletteIndex(rgb);
             }
-            row[x / 2] |= (x % 2 == 0) ? uchar(lastIndex << 4) : uchar(lastIndex);
+            row[x / 2] |=
+                (x % 2 == 0) ? (unsigned char)(lastIndex << 4) : (unsigned char)(lastIndex);
         }
     }
     out.skip(colourBits);
 
-    writeMaskRows(out.here(), mask, w, h);
+    writeMaskRows(out.here(), icon.mask, w, h);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/icon.h"
 #include "engine/imagechoice.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,18 +12,7 @@ namespace zendrilo {
 
 // What one icon of 256 x 256 pixels at most costs to choose and decode:
 // every budget grants this per icon group.
-inline constexpr quint64 decodeCostPerGroup = quint64(768) << 10;
-
-// One stored image of an icon at its own size, before scaling.
-struct DecodedImage {
-    QImage colour;      // Format_ARGB32; null for a black-and-white image
-    QImage mask;        // Format_Mono, 1 = transparent; w x 2h for black-and-white
-    bool alpha = false; // whether the colour image's alpha channel carries data
-    IconSource source;
-};
-
-// decodeIconPixels as QImages.
-std::optional<DecodedImage> decodeIconImage(std::span<const char> data, DecodeBudget& budget);
+inline constexpr std::uint64_t decodeCostPerGroup = std::uint64_t(768) << 10;
 
 // The icon made from the best decodable image among one icon's stored images,
 // at size x size pixels; nullopt when none decodes. chosen, when given,
@@ -33,8 +23,9 @@ std::optional<Icon> iconFromImages(const std::vector<std::span<const char>>& ima
                                    DecodeBudget& budget);
 
 // A decoded image brought to the standard size, or to size x size pixels.
-Icon toStandardSize(const DecodedImage& image);
-Icon toSize(const DecodedImage& image, int size);
+// Null (no mask) when the pixels can't be allocated.
+Icon toStandardSize(DecodedPixels image);
+Icon toSize(DecodedPixels image, int size);
 
 // A BMP, GIF, JPEG or PNG picture as one icon: scaled to fit the standard
 // size (or size x size) with its aspect kept, centred; the area around it and

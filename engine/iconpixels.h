@@ -47,7 +47,7 @@ private:
 };
 
 // ARGB32 pixels, 0xAARRGGBB and not premultiplied, row after row without
-// padding: the layout of QImage::Format_ARGB32 at these widths.
+// padding.
 struct Pixels {
     int width = 0;
     int height = 0;
@@ -62,7 +62,7 @@ struct Pixels {
 Pixels newPixels(int width, int height);
 
 // One bit a pixel, the leftmost in a byte's top bit, 1 = transparent. Rows
-// are padded to 32 bits, as in a DIB's AND mask and QImage::Format_Mono.
+// are padded to 32 bits, as in a DIB's AND mask.
 struct MaskBits {
     int width = 0;
     int height = 0;
@@ -72,6 +72,7 @@ struct MaskBits {
     bool isNull() const { return bits.empty(); }
     unsigned char* row(int y) { return bits.data() + y * stride; }
     const unsigned char* row(int y) const { return bits.data() + y * stride; }
+    bool operator==(const MaskBits&) const = default;
 };
 // Width x height bits, all 0 (opaque); a null one when they can't be
 // allocated.
@@ -129,11 +130,15 @@ std::optional<DecodedPixels> decodeIconPixels(std::span<const char> data, Decode
 // can't express).
 Pixels pictureOf(DecodedPixels image);
 
-// Scaled to width x height by averaging the source area under each pixel,
-// weighted by alpha so that the colour of transparent pixels does not bleed
-// into the edges. Only for shrinking an image of sides up to 1024 (the
-// largest an icon holds): neither side may grow. Null otherwise.
-Pixels scaledDown(const Pixels& source, int width, int height);
+// The one scaler: each target pixel is the average of the source area under
+// it, weighted by alpha so that the colour of transparent pixels does not
+// bleed into the edges. Growing by a whole factor repeats pixels, so an
+// icon's hard edges and exact colours survive. Sides up to maxPictureSide
+// (the largest picture); null beyond.
+Pixels scaled(const Pixels& source, int width, int height);
+// Rows firstRow to firstRow + rows of a mask, scaled the same way: a target
+// pixel is transparent where half or more of the area under it is.
+MaskBits scaledMask(const MaskBits& source, int firstRow, int rows, int width, int height);
 
 // A PNG file of the pixels, 8-bit RGBA. level is zlib's, 1 (fastest) to 9.
 std::optional<std::vector<char>> encodePng(const Pixels& pixels, int level);

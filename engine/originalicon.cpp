@@ -3,13 +3,12 @@
 #include "engine/icodirectory.h"
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
-#include "engine/iconpicture.h"
 
 #include <algorithm>
 
 namespace zendrilo {
 
-OriginalLayout originalLayout(ExtractionRun& run, quint16 index) {
+OriginalLayout originalLayout(ExtractionRun& run, std::uint16_t index) {
     OriginalLayout layout;
     layout.type = run.storedType();
     const std::vector<StoredImagePlace> places = run.storedImagePlaces(index);
@@ -20,13 +19,13 @@ OriginalLayout originalLayout(ExtractionRun& run, quint16 index) {
     return layout;
 }
 
-OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
+OriginalIcon originalIcon(ExtractionRun& run, std::uint16_t index) {
     const OriginalLayout layout = originalLayout(run, index);
     OriginalIcon icon;
     icon.type = layout.type;
     for (const PlacedImage& image : layout.images) {
         const StoredImagePlace& place = image.place;
-        std::optional<QByteArray> bytes = run.storedImageBytes(place, 0, place.span.size);
+        std::optional<std::vector<char>> bytes = run.storedImageBytes(place, 0, place.span.size);
         if (!bytes)
             continue;
         icon.images.push_back({{std::move(*bytes), place.width, place.height, place.colourCount,
@@ -39,31 +38,31 @@ OriginalIcon originalIcon(ExtractionRun& run, quint16 index) {
 namespace {
 
 // What is read of an image at a time while it is copied.
-constexpr quint64 copyChunkBytes = quint64(1) << 20;
+constexpr std::uint64_t copyChunkBytes = std::uint64_t(1) << 20;
 
 // The header and directory of an icon file whose images follow it without
 // gaps, in the order given; the places' offsets are not looked at.
-QByteArray iconDirectory(quint16 type, const std::vector<StoredImagePlace>& images,
-                         qsizetype reserve = 0) {
+std::vector<char> iconDirectory(std::uint16_t type, const std::vector<StoredImagePlace>& images,
+                                size_t reserve = 0) {
     std::vector<IconDirectoryEntry> entries;
     for (const StoredImagePlace& image : images)
         entries.push_back({image.width, image.height, image.colourCount, image.planes,
-                           image.bitCount, quint32(image.span.size)});
-    const qsizetype size = qsizetype(iconDirectorySize(entries.size()));
-    QByteArray bytes;
+                           image.bitCount, std::uint32_t(image.span.size)});
+    const size_t size = iconDirectorySize(entries.size());
+    std::vector<char> bytes;
     bytes.reserve(size + reserve);
     bytes.resize(size);
     writeIconDirectory(bytes.data(), type, entries);
     return bytes;
 }
 
-// A new QByteArray sized for the whole file, holding its directory.
-QByteArray iconFileDirectory(const OriginalIcon& icon) {
+// A new buffer sized for the whole file, holding its directory.
+std::vector<char> iconFileDirectory(const OriginalIcon& icon) {
     std::vector<StoredImagePlace> entries;
-    qsizetype payload = 0;
+    size_t payload = 0;
     for (const OriginalImage& image : icon.images) {
         const StoredImage& stored = image.stored;
-        entries.push_back({{0, quint64(stored.bytes.size())},
+        entries.push_back({{0, std::uint64_t(stored.bytes.size())},
                            stored.width,
                            stored.height,
                            stored.colourCount,
@@ -77,14 +76,14 @@ QByteArray iconFileDirectory(const OriginalIcon& icon) {
 } // namespace
 
 bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
-                   const std::function<void(QByteArrayView)>& write) {
+                   const std::function<void(std::span<const char>)>& write) {
     std::vector<StoredImagePlace> places;
     for (const PlacedImage& image : layout.images)
         places.push_back(image.place);
     write(iconDirectory(layout.type, places));
     for (const StoredImagePlace& place : places) {
-        for (quint64 from = 0; from < place.span.size; from += copyChunkBytes) {
-            const std::optional<QByteArray> chunk =
+        for (std::uint64_t from = 0; from < place.span.size; from += copyChunkBytes) {
+            const std::optional<std::vector<char>> chunk =
                 run.storedImageBytes(place, from, std::min(copyChunkBytes, place.span.size - from));
             if (!chunk)
                 return false;
@@ -94,83 +93,83 @@ bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
     return true;
 }
 
-quint64 iconFileSize(const OriginalLayout& layout) {
-    quint64 size = iconDirectorySize(layout.images.size());
+std::uint64_t iconFileSize(const OriginalLayout& layout) {
+    std::uint64_t size = iconDirectorySize(layout.images.size());
     for (const PlacedImage& image : layout.images)
         size += image.place.span.size;
     return size;
 }
 
-QImage largestPicture(ExtractionRun& run, const OriginalLayout& layout) {
+Pixels largestPicture(ExtractionRun& run, const OriginalLayout& layout) {
     std::vector<StoredImagePlace> places;
     for (const PlacedImage& image : layout.images)
         places.push_back(image.place);
     const ImageChoice largest{[](const IconSource& a, const IconSource& b) {
-        const qint64 areaA = qint64(a.width) * a.height;
-        const qint64 areaB = qint64(b.width) * b.height;
+        const std::int64_t areaA = std::int64_t(a.width) * a.height;
+        const std::int64_t areaB = std::int64_t(b.width) * b.height;
         return areaA != areaB ? areaA > areaB : a.bits > b.bits;
     }};
     // Twice what the largest image a decoder takes costs.
-    DecodeBudget budget(quint64(maxPngSide) * maxPngSide * 16);
+    DecodeBudget budget(std::uint64_t(maxPngSide) * maxPngSide * 16);
     std::optional<ChosenImage> chosen = run.chooseImage(places, budget, largest);
-    return chosen ? toImage(pictureOf(std::move(chosen->pixels))) : QImage();
+    return chosen ? pictureOf(std::move(chosen->pixels)) : Pixels();
 }
 
-QByteArray iconFileFromImages(const OriginalIcon& icon) {
-    QByteArray bytes = iconFileDirectory(icon);
+std::vector<char> iconFileFromImages(const OriginalIcon& icon) {
+    std::vector<char> bytes = iconFileDirectory(icon);
     for (const OriginalImage& image : icon.images)
-        bytes.append(image.stored.bytes);
+        bytes.insert(bytes.end(), image.stored.bytes.begin(), image.stored.bytes.end());
     return bytes;
 }
 
-QByteArray iconFileFromImages(OriginalIcon&& icon) {
-    QByteArray bytes = iconFileDirectory(icon);
+std::vector<char> iconFileFromImages(OriginalIcon&& icon) {
+    std::vector<char> bytes = iconFileDirectory(icon);
     // Each image is let go once copied, so the images and the file are
     // not both held whole.
     for (OriginalImage& image : icon.images) {
-        bytes.append(image.stored.bytes);
-        image.stored.bytes = QByteArray();
+        bytes.insert(bytes.end(), image.stored.bytes.begin(), image.stored.bytes.end());
+        image.stored.bytes = std::vector<char>();
     }
     return bytes;
 }
 
-QByteArray trueColourIconImage(const Icon& icon) {
-    const QImage colour = icon.colour.convertToFormat(QImage::Format_ARGB32);
-    const int w = colour.width();
-    const int h = colour.height();
-    const qsizetype colourBytes = qsizetype(w) * 4 * h;
-    QByteArray bytes(iconInfoHeaderSize + colourBytes + iconRowSize(w, 1) * h, '\0');
-    auto* out = reinterpret_cast<uchar*>(bytes.data());
-    writeIconInfoHeader(out, w, h, 32, quint32(colourBytes), 0);
+std::vector<char> trueColourIconImage(const Icon& icon) {
+    const Pixels& colour = icon.colour;
+    const int w = colour.width;
+    const int h = colour.height;
+    const std::ptrdiff_t colourBytes = std::ptrdiff_t(w) * 4 * h;
+    std::vector<char> bytes(size_t(iconInfoHeaderSize + colourBytes + iconRowSize(w, 1) * h), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    writeIconInfoHeader(out, w, h, 32, std::uint32_t(colourBytes), 0);
     out += iconInfoHeaderSize;
     // BGRA rows, bottom first, alpha and RGB as held.
     for (int y = h - 1; y >= 0; --y) {
-        const auto* line = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        const std::uint32_t* line = colour.row(y);
         for (int x = 0; x < w; ++x) {
-            *out++ = uchar(qBlue(line[x]));
-            *out++ = uchar(qGreen(line[x]));
-            *out++ = uchar(qRed(line[x]));
-            *out++ = uchar(qAlpha(line[x]));
+            *out++ = (unsigned char)(line[x]);
+            *out++ = (unsigned char)(line[x] >> 8);
+            *out++ = (unsigned char)(line[x] >> 16);
+            *out++ = (unsigned char)(line[x] >> 24);
         }
     }
     writeMaskRows(out, icon.mask, w, h);
     return bytes;
 }
 
-std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon) {
+std::optional<std::vector<char>> originalIconFile(const OriginalIcon& original, const Icon& icon) {
     return originalIconFile(OriginalIcon(original), icon);
 }
 
-std::optional<QByteArray> originalIconFile(OriginalIcon&& original, const Icon& icon) {
+std::optional<std::vector<char>> originalIconFile(OriginalIcon&& original, const Icon& icon) {
     if (icon.source.format != IconSource::Format::Picture)
         return original.images.empty()
                    ? std::nullopt
-                   : std::optional<QByteArray>(iconFileFromImages(std::move(original)));
+                   : std::optional<std::vector<char>>(iconFileFromImages(std::move(original)));
     const int w = icon.width();
     const int h = icon.height();
     OriginalIcon chosen;
     // The width and height bytes hold 0 for 256.
-    StoredImage image{trueColourIconImage(icon), quint8(w), quint8(h), 0, 1, 32};
+    StoredImage image{trueColourIconImage(icon), std::uint8_t(w), std::uint8_t(h), 0, 1, 32};
     chosen.images.push_back({std::move(image), {w, h, 32, IconSource::Format::Dib}});
     return iconFileFromImages(chosen);
 }

@@ -3,8 +3,7 @@
 #include "engine/extractionrun.h"
 #include "engine/icon.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,14 +18,14 @@ struct OriginalImage {
 
 // An icon's images as stored, in directory order. A picture has none.
 struct OriginalIcon {
-    quint16 type = 1; // 2 for a cursor, whose entries carry the hot spot
+    std::uint16_t type = 1; // 2 for a cursor, whose entries carry the hot spot
     std::vector<OriginalImage> images;
 };
 
 // The stored images of icon index that our reader accepts at a glance: a DIB
 // or PNG whose header is sound and within the size caps. Others are left
 // out, as a bad entry is everywhere else.
-OriginalIcon originalIcon(ExtractionRun& run, quint16 index);
+OriginalIcon originalIcon(ExtractionRun& run, std::uint16_t index);
 
 // One stored image of an icon in the file, checked from its header alone.
 struct PlacedImage {
@@ -38,10 +37,10 @@ struct PlacedImage {
 // writeIconFile copies. Like storedImagePlaces it counts against the run's
 // cap on stored bytes.
 struct OriginalLayout {
-    quint16 type = 1;
+    std::uint16_t type = 1;
     std::vector<PlacedImage> images;
 };
-OriginalLayout originalLayout(ExtractionRun& run, quint16 index);
+OriginalLayout originalLayout(ExtractionRun& run, std::uint16_t index);
 
 // The icon file iconFileFromImages makes of these images, handed to write
 // in pieces as the images are read from the run: the directory, then each
@@ -49,37 +48,37 @@ OriginalLayout originalLayout(ExtractionRun& run, quint16 index);
 // False when an image can no longer be read in full; the pieces handed over
 // are then no icon file. What write throws passes through.
 bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
-                   const std::function<void(QByteArrayView)>& write);
+                   const std::function<void(std::span<const char>)>& write);
 // How many bytes writeIconFile hands over for layout, known before any image
 // is read.
-quint64 iconFileSize(const OriginalLayout& layout);
+std::uint64_t iconFileSize(const OriginalLayout& layout);
 
 // The largest of layout's images that decodes, at its own size, as a
-// picture (iconPicture's rule); the deeper one of two the same size. Only
+// picture (pictureOf's rule); the deeper one of two the same size. Only
 // the bytes a decoder reads are read, one image at a time, and all tries
 // together share one decode budget, so images that fail to decode can't
 // cost more than a few that succeed. Null when none decodes.
-QImage largestPicture(ExtractionRun& run, const OriginalLayout& layout);
+Pixels largestPicture(ExtractionRun& run, const OriginalLayout& layout);
 
 // An icon file holding these images byte for byte, in their order: each
 // directory entry takes the image's stored fields, with its size and offset
 // recomputed for the file written, and the images follow the directory
 // without gaps. The run's cap on stored bytes keeps the offsets far below
 // 4 GiB.
-QByteArray iconFileFromImages(const OriginalIcon& icon);
+std::vector<char> iconFileFromImages(const OriginalIcon& icon);
 // The same, letting go of each image once it is in the file: the images and
 // the file are never both held whole.
-QByteArray iconFileFromImages(OriginalIcon&& icon);
+std::vector<char> iconFileFromImages(OriginalIcon&& icon);
 
 // A 32-bit DIB icon image of an icon with a colour image (an icon made from
 // a picture always has one): header with doubled height, BGRA rows with the
 // icon's alpha and RGB as held, AND rows from its mask.
-QByteArray trueColourIconImage(const Icon& icon);
+std::vector<char> trueColourIconImage(const Icon& icon);
 
 // What the full-fidelity commands write for one icon: its stored images; for
 // a picture, which holds none, the icon made from it at 32 bits. nullopt
 // when an icon's stored images can no longer be read.
-std::optional<QByteArray> originalIconFile(const OriginalIcon& original, const Icon& icon);
-std::optional<QByteArray> originalIconFile(OriginalIcon&& original, const Icon& icon);
+std::optional<std::vector<char>> originalIconFile(const OriginalIcon& original, const Icon& icon);
+std::optional<std::vector<char>> originalIconFile(OriginalIcon&& original, const Icon& icon);
 
 } // namespace zendrilo

@@ -27,8 +27,7 @@ Pixels fitted(Pixels picture, int size) {
         return std::max(1,
                         int((std::int64_t(side) * size * 2 + longer) / (2 * std::int64_t(longer))));
     };
-    return w >= h ? scaledDown(picture, size, shorter(h, w))
-                  : scaledDown(picture, shorter(w, h), size);
+    return w >= h ? scaled(picture, size, shorter(h, w)) : scaled(picture, shorter(w, h), size);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 using namespace zendrilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArrayView file = fuzz::bytes(data, size);
+    const std::span<const char> file = fuzz::bytes(data, size);
     // Each call parses the bytes afresh; a few icons are enough to cover the
     // index handling.
     for (quint16 index = 0; index < 8; ++index) {

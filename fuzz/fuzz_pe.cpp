@@ -5,7 +5,7 @@
 using namespace zendrilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArrayView file = fuzz::bytes(data, size);
+    const std::span<const char> file = fuzz::bytes(data, size);
     fuzz::checkEveryIcon(parsePeResources(file), file);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 
 using namespace zendrilo;
@@ -35,9 +36,9 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
     const bool picture = icon.source.format == IconSource::Format::Picture;
     // The image the icon was made from passed the same glance.
     check(picture == original.images.empty(), "stored images");
-    const std::optional<QByteArray> rebuilt = originalIconFile(original, icon);
+    const std::optional<std::vector<char>> rebuilt = originalIconFile(original, icon);
     check(rebuilt.has_value(), "nothing written");
-    QByteArray written = *rebuilt;
+    QByteArray written(rebuilt->data(), qsizetype(rebuilt->size()));
 
     const qsizetype count = qsizetype(picture ? 1 : original.images.size());
     check(written.size() >= 6 + 16 * count, "directory size");
@@ -49,7 +50,10 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
         check(u32(written, entry + 12) == offset, "offset recomputed");
         check(offset + bytes <= quint64(written.size()), "image inside the file");
         if (!picture)
-            check(written.mid(qsizetype(offset), bytes) == original.images[size_t(i)].stored.bytes,
+            check(std::equal(written.begin() + qsizetype(offset),
+                             written.begin() + qsizetype(offset + bytes),
+                             original.images[size_t(i)].stored.bytes.begin(),
+                             original.images[size_t(i)].stored.bytes.end()),
                   "image byte for byte");
         offset += bytes;
     }
@@ -58,18 +62,21 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
         // Copied piece by piece as it is read, the file is the same.
         QByteArray streamed;
         const OriginalLayout layout = originalLayout(run, 0);
-        check(writeIconFile(run, layout, [&](QByteArrayView piece) { streamed.append(piece); }),
+        check(writeIconFile(run, layout,
+                            [&](std::span<const char> piece) {
+                                streamed.append(piece.data(), qsizetype(piece.size()));
+                            }),
               "images unreadable while copied");
         check(streamed == written, "copied file differs");
         // What a drag weighs against its bound before anything is copied.
         check(iconFileSize(layout) == quint64(streamed.size()), "size told before the copy");
         // The picture a drag hands out is one of the images at its own size.
-        const QImage largest = largestPicture(run, layout);
+        const Pixels largest = largestPicture(run, layout);
         if (!largest.isNull()) {
             bool listed = false;
             for (const PlacedImage& image : layout.images)
-                listed = listed || (largest.width() == image.source.width &&
-                                    largest.height() == image.source.height);
+                listed = listed || (largest.width == image.source.width &&
+                                    largest.height == image.source.height);
             check(listed, "picture of no image's size");
         }
     }
@@ -102,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int w = icon.width();
     const int h = icon.height();
 
-    QByteArray written = iconFileImage(icon);
+    const std::vector<char> file = iconFileImage(icon);
+    QByteArray written(file.data(), qsizetype(file.size()));
     check(written.size() == 22 + 104 + ((4 * w + 31) / 32 * 4 + (w + 31) / 32 * 4) * h,
           "file size");
 
@@ -122,14 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const bool masked = icon.mask.pixelIndex(x, y) == 1;
-            check((back.mask.pixelIndex(x, y) == 1) == masked, "mask bit");
+            const bool masked = fuzz::masked(icon.mask, x, y);
+            check(fuzz::masked(back.mask, x, y) == masked, "mask bit");
             if (masked) {
                 check(qAlpha(qt.pixel(x, y)) == 0, "Qt sees a masked pixel");
                 continue;
             }
-            const QRgb expected = iconPalette[nearestPaletteIndex(icon.colour.pixel(x, y))];
-            check(back.colour.pixel(x, y) == (expected | 0xFF000000), "colour read back");
+            const QRgb expected = iconPalette[nearestPaletteIndex(icon.colour.row(y)[x])];
+            check(back.colour.row(y)[x] == (expected | 0xFF000000), "colour read back");
             check(qt.pixel(x, y) == (expected | 0xFF000000), "colour Qt read back");
         }
     }

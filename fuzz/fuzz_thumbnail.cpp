@@ -1,11 +1,11 @@
 // The thumbnailer's path as a file manager runs it: a file's bytes in, the
 // PNG bytes of its thumbnail out.
-#include "engine/iconpicture.h"
 #include "engine/thumbnail.h"
 #include "fuzztarget.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -35,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer buffer(&written);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
-    if (reader.read().convertToFormat(QImage::Format_ARGB32) != toImage(image))
+    const QImage back = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (back.width() != image.width || back.height() != image.height)
         std::abort();
+    for (int y = 0; y < image.height; ++y)
+        if (!std::equal(image.row(y), image.row(y) + image.width,
+                        reinterpret_cast<const QRgb*>(back.constScanLine(y))))
+            std::abort();
     return 0;
 }

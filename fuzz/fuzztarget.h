@@ -7,26 +7,29 @@
 #include "engine/iconcontainer.h"
 #include "engine/icondecode.h"
 
-#include <QByteArrayView>
 #include <QtGlobal>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace zendrilo::fuzz {
 
-inline QByteArrayView bytes(const uint8_t* data, size_t size) {
-    return QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size));
+inline std::span<const char> bytes(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+inline bool masked(const MaskBits& mask, int x, int y) {
+    return mask.row(y)[x >> 3] & monoBit(x);
 }
 
 // An icon handed out must keep the contract whatever the input was.
 inline void check(const Icon& icon) {
     constexpr int s = standardIconSize;
-    bool good = icon.mask.format() == QImage::Format_Mono && icon.mask.width() == s;
+    bool good = icon.mask.width == s;
     if (!icon.hasColour()) {
-        good = good && icon.mask.height() == 2 * s;
+        good = good && icon.mask.height == 2 * s;
     } else {
-        good = good && icon.mask.height() == s && icon.colour.size() == QSize(s, s) &&
-               icon.colour.format() == QImage::Format_ARGB32;
+        good = good && icon.mask.height == s && icon.colour.width == s && icon.colour.height == s;
         // Every clear pixel is masked, so the 16-colour form keeps it clear.
         // Only an image that may carry an alpha channel of its own (a PNG, a
         // picture, or a DIB of 16 or 32 bits, whose masks may name one) may
@@ -35,9 +38,9 @@ inline void check(const Icon& icon) {
                               icon.source.bits == 16 || icon.source.bits == 32;
         for (int y = 0; good && y < s; ++y)
             for (int x = 0; good && x < s; ++x) {
-                const bool clear = qAlpha(icon.colour.pixel(x, y)) == 0;
-                const bool masked = icon.mask.pixelIndex(x, y) == 1;
-                good = ownAlpha ? (!clear || masked) : clear == masked;
+                const bool clear = icon.colour.row(y)[x] >> 24 == 0;
+                const bool under = masked(icon.mask, x, y);
+                good = ownAlpha ? (!clear || under) : clear == under;
             }
     }
     if (!good)
@@ -45,7 +48,8 @@ inline void check(const Icon& icon) {
 }
 
 // Every icon of a parsed container, checked.
-inline void checkEveryIcon(const std::optional<IconContainer>& container, QByteArrayView file) {
+inline void checkEveryIcon(const std::optional<IconContainer>& container,
+                           std::span<const char> file) {
     if (!container)
         return;
     DecodeBudget budget(quint64(1) << 30);

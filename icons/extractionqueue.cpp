@@ -76,7 +76,7 @@ void ExtractionQueue::openNext() {
     auto open = [opening = opening_, path = opened_->nativePath] {
         std::optional<ExtractionRun> run;
         try {
-            run = ExtractionRun::fromNativePath(path);
+            run = ExtractionRun::fromNativePath(path.toStdString());
         } catch (const std::exception&) {
             // Out of memory: the file counts as one without icons.
         }

@@ -1,6 +1,6 @@
 #include "icons/iconexchange.h"
 
-#include "engine/iconpicture.h"
+#include "controls/iconimage.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -39,12 +39,12 @@ IconOffer::IconOffer(const IconObject& object) {
     const Icon& shown = object.icon();
     const IconObject::Origin& origin = object.origin();
     if (!origin.nativePath.isEmpty()) {
-        ExtractionRun run = ExtractionRun::fromNativePath(origin.nativePath);
+        ExtractionRun run = ExtractionRun::fromNativePath(origin.nativePath.toStdString());
         const Extracted again = run.icon(origin.index);
         if (again.status == ExtractStatus::Found && sameIcon(again.icon, shown)) {
             if (again.icon.source.format == IconSource::Format::Picture) {
                 picture_ = iconPicture(again.icon);
-                madeFile_ = originalIconFile({}, again.icon).value_or(QByteArray());
+                madeFile_ = originalIconFile({}, again.icon).value_or(std::vector<char>());
                 return;
             }
             layout_ = originalLayout(run, origin.index);
@@ -53,7 +53,7 @@ IconOffer::IconOffer(const IconObject& object) {
             const bool cut =
                 run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::FileCutShort;
             if (cut || !layout_.images.empty()) {
-                picture_ = largestPicture(run, layout_);
+                picture_ = toImage(largestPicture(run, layout_));
                 if (picture_.isNull())
                     picture_ = iconPicture(again.icon);
                 if (cut)
@@ -69,11 +69,17 @@ IconOffer::IconOffer(const IconObject& object) {
     picture_ = iconPicture(shown);
     if (picture_.isNull())
         return;
-    Icon asPicture = shown;
-    asPicture.colour = picture_;
-    asPicture.mask = shown.mask.copy(0, 0, shown.width(), shown.height());
+    Icon asPicture;
+    asPicture.colour = pictureOf(shown);
+    // A black-and-white icon's AND rows: where its picture is transparent.
+    asPicture.mask = newMaskBits(shown.width(), shown.height());
+    if (asPicture.mask.isNull())
+        return;
+    for (int y = 0; y < shown.height(); ++y)
+        copyMonoRow(asPicture.mask.row(y), shown.mask.row(y), shown.width());
+    asPicture.source = shown.source;
     asPicture.source.format = IconSource::Format::Picture;
-    madeFile_ = originalIconFile({}, asPicture).value_or(QByteArray());
+    madeFile_ = originalIconFile({}, asPicture).value_or(std::vector<char>());
 }
 
 quint64 IconOffer::iconFileSize() const {
@@ -81,7 +87,7 @@ quint64 IconOffer::iconFileSize() const {
     return size <= maxOfferedIconFileBytes ? size : 0;
 }
 
-bool IconOffer::writeIconFile(const std::function<void(QByteArrayView)>& write) {
+bool IconOffer::writeIconFile(const std::function<void(std::span<const char>)>& write) {
     if (iconFileSize() == 0)
         return false;
     if (!run_) {
@@ -99,9 +105,7 @@ std::unique_ptr<QMimeData> iconMimeData(const IconObject& object, const QString&
     if (offer.iconFileSize() > 0) {
         const std::string name = QFile::encodeName(caption + QStringLiteral(".ico")).toStdString();
         const std::string path = folder.write(use, name, [&offer](const OfferFolder::Sink& sink) {
-            return offer.writeIconFile([&sink](QByteArrayView bytes) {
-                sink(std::span<const char>(bytes.data(), size_t(bytes.size())));
-            });
+            return offer.writeIconFile(sink);
         });
         // Empty when the file changed while it was copied: the picture goes
         // alone.

@@ -49,13 +49,13 @@ public:
     // in pieces, never held whole. False when the images can no longer be
     // read in full (the file changed meanwhile); what was handed over is
     // then no icon file.
-    bool writeIconFile(const std::function<void(QByteArrayView)>& write);
+    bool writeIconFile(const std::function<void(std::span<const char>)>& write);
 
 private:
     std::optional<ExtractionRun> run_;
     OriginalLayout layout_;
     // The icon file of a picture or of the icon shown, which is small.
-    QByteArray madeFile_;
+    std::vector<char> madeFile_;
     QImage picture_;
 };
 

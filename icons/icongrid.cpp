@@ -1,5 +1,6 @@
 #include "icons/icongrid.h"
 
+#include "controls/iconimage.h"
 #include "engine/icondecode.h"
 #include "icons/iconobject.h"
 #include "platform/desktop/fonts.h"
@@ -11,8 +12,8 @@
 namespace zendrilo {
 
 namespace {
-bool maskBit(const QImage& mask, int x, int y) {
-    return (mask.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
+bool maskBit(const MaskBits& mask, int x, int y) {
+    return mask.row(y)[x >> 3] & monoBit(x);
 }
 } // namespace
 
@@ -68,28 +69,33 @@ void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row,
     const bool denser = dense && painter.device()->devicePixelRatioF() > 1;
     // A dense icon made for another scale is still nearer than the standard.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, denser);
-    drawIcon(painter, rect.topLeft() + QPoint(56, 24), denser ? *dense : object->icon());
+    const Icon& icon = object->icon();
+    // Drawn in the place of the standard icon, at the ratio of their sizes.
+    const qreal ratio = denser && icon.width() > 0 ? qreal(dense->width()) / icon.width() : 1;
+    drawIcon(painter, rect.topLeft() + QPoint(56, 24), denser ? *dense : icon, ratio);
 }
 
-void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon) {
+void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon, qreal ratio) {
     if (icon.hasColour()) {
         // The colour alone is the icon as the platform draws it.
-        painter.drawImage(at, icon.colour);
+        QImage colour = imageView(icon.colour);
+        colour.setDevicePixelRatio(ratio);
+        painter.drawImage(at, colour);
         return;
     }
-    const QImage& mask = icon.mask;
+    const MaskBits& mask = icon.mask;
     const int width = icon.width();
     const int height = icon.height();
-    if (width <= 0 || height <= 0 || mask.format() != QImage::Format_Mono)
+    if (width <= 0 || height <= 0 || mask.height < 2 * height)
         return;
     // AND 0: black or white from XOR; AND 1: the screen shows, inverted
     // where XOR is 1.
     QImage opaque(width, height, QImage::Format_ARGB32);
     opaque.fill(Qt::transparent);
-    opaque.setDevicePixelRatio(mask.devicePixelRatio());
+    opaque.setDevicePixelRatio(ratio);
     QImage inverting(width, height, QImage::Format_ARGB32);
     inverting.fill(Qt::transparent);
-    inverting.setDevicePixelRatio(mask.devicePixelRatio());
+    inverting.setDevicePixelRatio(ratio);
     bool inverts = false;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -41,9 +41,9 @@ std::unique_ptr<Icon> denseIcon(const CellGrid& grid, ExtractionRun& run, quint1
 void StringGrid1DrawCell(CellGrid& grid, QPainter& painter, int column, int row, const QRect& rect,
                          CellGrid::CellState state);
 
-// Draws an icon at its own size through its mask (in pixels, as its images'
-// device pixel ratio says). A black-and-white icon is drawn from its AND and
+// Draws an icon at its own size through its mask, its pixels ratio times
+// denser than the painter's units. A black-and-white icon is drawn from its AND and
 // XOR rows, so its inverting pixels invert.
-void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon);
+void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon, qreal ratio = 1);
 
 } // namespace zendrilo

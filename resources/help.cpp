@@ -1,6 +1,6 @@
 #include "resources/help.h"
 
-#include "engine/iconpicture.h"
+#include "controls/iconimage.h"
 #include "platform/io/error.h"
 #include "platform/io/filewrite.h"
 #include "resources/artwork.h"

@@ -1,3 +1,4 @@
+#include "controls/iconimage.h"
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
 #include "engine/iconcontainer.h"
@@ -38,16 +39,20 @@ Run runCli(const QStringList& args) {
 // Pixel (x, y) is palette colour (x + y) % 16; the left column is masked.
 Icon paletteIcon() {
     Icon icon;
-    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
-    icon.mask = QImage(32, 32, QImage::Format_Mono);
-    icon.mask.fill(0);
+    QImage colour;
+    QImage mask;
+    colour = QImage(32, 32, QImage::Format_ARGB32);
+    mask = QImage(32, 32, QImage::Format_Mono);
+    mask.fill(0);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const QRgb c = iconPalette[(x + y) % 16];
-            icon.colour.setPixel(x, y, x == 0 ? (c & 0xFFFFFF) : (c | 0xFF000000));
-            icon.mask.setPixel(x, y, x == 0 ? 1 : 0);
+            colour.setPixel(x, y, x == 0 ? (c & 0xFFFFFF) : (c | 0xFF000000));
+            mask.setPixel(x, y, x == 0 ? 1 : 0);
         }
     }
+    icon.colour = zendrilo::pixelsOf(colour);
+    icon.mask = zendrilo::maskBitsOf(mask);
     return icon;
 }
 
@@ -127,7 +132,8 @@ private slots:
         // Readable by the other user of readOnlyFileAsAnotherUser.
         QVERIFY(QFile::setPermissions(inputs.path(), QFileDevice::Permissions(0x7755)));
         colourIco = input("sixteen.ico");
-        QVERIFY(fixtures::writeFileBytes(colourIco, iconFileImage(paletteIcon())));
+        QVERIFY(
+            fixtures::writeFileBytes(colourIco, zendrilo::bytesOf(iconFileImage(paletteIcon()))));
         // A 48 x 48 true-colour icon from Qt's own writer.
         QImage big(48, 48, QImage::Format_ARGB32);
         big.fill(0xFF3366CC);
@@ -319,9 +325,9 @@ private slots:
         const Run run = runCli({"save", qtIco, "0", target});
         QCOMPARE(run.status, 0);
         QVERIFY(run.err.isEmpty());
-        Extracted extracted = extractIcon(qtIco, 0);
+        Extracted extracted = extractIcon(zendrilo::nativePathOf(qtIco), 0);
         QCOMPARE(extracted.status, ExtractStatus::Found);
-        QCOMPARE(fixtures::fileBytes(target), iconFileImage(extracted.icon));
+        QCOMPARE(fixtures::fileBytes(target), zendrilo::bytesOf(iconFileImage(extracted.icon)));
         QImageReader reader(target, "ico");
         QCOMPARE(reader.read().size(), QSize(32, 32));
 
@@ -375,7 +381,7 @@ private slots:
                 if (x == 0)
                     QCOMPARE(qAlpha(png.pixel(x, y)), 0);
                 else
-                    QCOMPARE(png.pixel(x, y), expected.colour.pixel(x, y));
+                    QCOMPARE(png.pixel(x, y), toImage(expected.colour).pixel(x, y));
             }
         }
     }
@@ -395,7 +401,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(fixtures::fileBytes(
                          dir.filePath(QStringLiteral("Verwaltungsprogramm.exe-%1.ico").arg(i))),
-                     iconFileImage(extractIcon(program, quint16(i)).icon));
+                     zendrilo::bytesOf(iconFileImage(
+                         extractIcon(zendrilo::nativePathOf(program), quint16(i)).icon)));
         }
         const Run png = runCli({"extract", program, dir.path(), "--png"});
         QCOMPARE(png.status, 0);
@@ -780,7 +787,7 @@ private slots:
         const QByteArray folder = QFile::encodeName(dir.path());
         const QByteArray source = folder + "/bad\377\376name.ico";
         QVERIFY(fixtures::writeFileBytes(QFile::decodeName(folder) + "/plain.ico",
-                                         iconFileImage(paletteIcon())));
+                                         zendrilo::bytesOf(iconFileImage(paletteIcon()))));
         QVERIFY(::rename((folder + "/plain.ico").constData(), source.constData()) == 0);
         const Run run = runProgram(
             "sh", {"-euc",
@@ -820,10 +827,11 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
-        QVERIFY(fixtures::writeFileBytes(dir.filePath("locked.ico"), iconFileImage(paletteIcon())));
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("locked.ico"),
+                                         zendrilo::bytesOf(iconFileImage(paletteIcon()))));
         QVERIFY(QFile::setPermissions(dir.filePath("locked.ico"), QFileDevice::Permissions()));
-        QVERIFY(
-            fixtures::writeFileBytes(dir.filePath("sixteen.ico"), iconFileImage(paletteIcon())));
+        QVERIFY(fixtures::writeFileBytes(dir.filePath("sixteen.ico"),
+                                         zendrilo::bytesOf(iconFileImage(paletteIcon()))));
         QVERIFY(QDir(dir.path()).mkdir("closed"));
         QVERIFY(QFile::copy(dir.filePath("sixteen.ico"), dir.filePath("closed/sixteen.ico")));
         // Readable, but not searchable, by others.
@@ -874,7 +882,7 @@ private slots:
         QFETCH(QString, caption);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        QVERIFY(fixtures::writeFileBytes(path, iconFileImage(paletteIcon())));
+        QVERIFY(fixtures::writeFileBytes(path, zendrilo::bytesOf(iconFileImage(paletteIcon()))));
         const Run run = runCli({"list", path});
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.endsWith('\n'));
@@ -895,7 +903,8 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath("out");
         for (const QString& name : QStringList{"a\\b.ico", "b.ico", "C:b.ico"}) {
-            QVERIFY(fixtures::writeFileBytes(dir.filePath(name), iconFileImage(paletteIcon())));
+            QVERIFY(fixtures::writeFileBytes(dir.filePath(name),
+                                             zendrilo::bytesOf(iconFileImage(paletteIcon()))));
             QCOMPARE(runCli({"extract", dir.filePath(name), out}).status, 0);
         }
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),

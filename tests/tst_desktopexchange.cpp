@@ -1,3 +1,4 @@
+#include "controls/iconimage.h"
 // Files coming in from the desktop (command line, drops) and icons going out
 // (drag, copy), on the offscreen platform.
 
@@ -460,7 +461,7 @@ private slots:
             QVERIFY(writeFileBytes(path, iconFile({png(testPicture(32, 32, 3))})));
 
         IconOffer offer(*object);
-        const QImage shown = visible(object->icon().colour);
+        const QImage shown = visible(toImage(object->icon().colour));
         QCOMPARE(visible(offer.picture()), shown);
         QByteArray file;
         QVERIFY(offer.writeIconFile([&file](QByteArrayView bytes) { file.append(bytes); }));

@@ -210,7 +210,8 @@ class HelpTest : public QObject {
             QString name;
             for (const QRegularExpressionMatch& code : file.globalMatch(before))
                 name = code.captured(1);
-            const QString made = iconCaption(name, match.captured(2).toUShort());
+            const QString made = QString::fromStdString(
+                iconCaption(name.toStdString(), match.captured(2).toUShort()));
             return made == quote ? QString()
                                  : QStringLiteral("the caption of %1 is \"%2\"").arg(name, made);
         }

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/cellgrid.h"
+#include "controls/iconimage.h"
 #include "controls/secondarywindow.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
@@ -241,8 +242,8 @@ private slots:
         const int row = grid->currentRow();
         const auto* object = grid->object<IconObject>(column, row);
         QVERIFY(object && object->denseIcon());
-        QCOMPARE(object->icon().colour.size(), QSize(32, 32));
-        QCOMPARE(object->denseIcon()->colour.size(), QSize(64, 64));
+        QCOMPARE(toImage(object->icon().colour).size(), QSize(32, 32));
+        QCOMPARE(toImage(object->denseIcon()->colour).size(), QSize(64, 64));
 
         const QPoint at = grid->cellRect(column, row).topLeft() + QPoint(56, 24);
         const QImage shown = grabbed(grid->viewport()).copy(QRect(at * 2, QSize(64, 64)));
@@ -260,7 +261,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(grid->devicePixelRatioF(), 1.0);
-        ExtractionRun run(path);
+        ExtractionRun run = ExtractionRun::fromNativePath(zendrilo::nativePathOf(path));
         qint32 placed = 0;
         placeIcon(*grid, placed, QStringLiteral("dense.ico Icon 0"), run.icon(0).icon, {},
                   denseIcon(*grid, run, 0));

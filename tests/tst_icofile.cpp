@@ -1,4 +1,6 @@
+#include "controls/iconimage.h"
 #include "engine/icofile.h"
+#include "fixtures/iconfixtures.h"
 #include "platform/io/error.h"
 
 #include <QBuffer>
@@ -14,17 +16,21 @@ namespace {
 // every fifth pixel masked.
 Icon patternIcon(int w, int h) {
     Icon icon;
-    icon.colour = QImage(w, h, QImage::Format_ARGB32);
-    icon.mask = QImage(w, h, QImage::Format_Mono);
-    icon.mask.fill(0);
+    QImage colour;
+    QImage mask;
+    colour = QImage(w, h, QImage::Format_ARGB32);
+    mask = QImage(w, h, QImage::Format_Mono);
+    mask.fill(0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const bool masked = (x + y * w) % 5 == 0;
             const QRgb c = iconPalette[(x + 3 * y) % 16];
-            icon.colour.setPixel(x, y, masked ? (c & 0xFFFFFF) : (c | 0xFF000000));
-            icon.mask.setPixel(x, y, masked ? 1 : 0);
+            colour.setPixel(x, y, masked ? (c & 0xFFFFFF) : (c | 0xFF000000));
+            mask.setPixel(x, y, masked ? 1 : 0);
         }
     }
+    icon.colour = zendrilo::pixelsOf(colour);
+    icon.mask = zendrilo::maskBitsOf(mask);
     return icon;
 }
 
@@ -62,7 +68,7 @@ private slots:
         QFETCH(int, r4);
         QFETCH(int, r1);
         QFETCH(int, fileSize);
-        const QByteArray b = iconFileImage(patternIcon(w, h));
+        const QByteArray b = zendrilo::bytesOf(iconFileImage(patternIcon(w, h)));
         QCOMPARE(b.size(), fileSize);
         const int d = fileSize - 22;
         // File header and directory entry.
@@ -99,7 +105,7 @@ private slots:
             "28 00 00 00 20 00 00 00 40 00 00 00 01 00 04 00 00 00 00 00 00 02 00 00"
             "00 00 00 00 00 00 00 00 10 00 00 00 00 00 00 00");
         QCOMPARE(expected.size(), 62);
-        const QByteArray b = iconFileImage(patternIcon(32, 32));
+        const QByteArray b = zendrilo::bytesOf(iconFileImage(patternIcon(32, 32)));
         QCOMPARE(b.size(), 766);
         QCOMPARE(b.left(62).toHex(' '), expected.toHex(' '));
     }
@@ -121,7 +127,8 @@ private slots:
                                                         "FF00FF00"
                                                         "FFFF0000"
                                                         "FFFFFF00");
-        QCOMPARE(iconFileImage(patternIcon(16, 16)).mid(62, 64).toHex(' '), expected.toHex(' '));
+        QCOMPARE(zendrilo::bytesOf(iconFileImage(patternIcon(16, 16))).mid(62, 64).toHex(' '),
+                 expected.toHex(' '));
     }
 
     void nearestColour_data() {
@@ -146,21 +153,25 @@ private slots:
     void pixelsAndMaskRows() {
         // 3 x 2: top row red, 65AACB, blue; bottom row white, black, C0C0C0.
         Icon icon;
-        icon.colour = QImage(3, 2, QImage::Format_ARGB32);
+        QImage colour;
+        QImage mask;
+        colour = QImage(3, 2, QImage::Format_ARGB32);
         const QRgb top[3] = {0xFFFF0000, 0x0065AACB, 0xFF0000FF}; // the middle one is masked
         const QRgb bottom[3] = {0xFFFFFFFF, 0xFF000000, 0x80C0C0C0};
         for (int x = 0; x < 3; ++x) {
-            icon.colour.setPixel(x, 0, top[x]);
-            icon.colour.setPixel(x, 1, bottom[x]);
+            colour.setPixel(x, 0, top[x]);
+            colour.setPixel(x, 1, bottom[x]);
         }
         // Filled with 1 bits, then cleared: the stored row must still be
         // padded with zeros whatever lies past the width in memory.
-        icon.mask = QImage(3, 2, QImage::Format_Mono);
-        icon.mask.fill(1);
-        icon.mask.setPixel(0, 0, 0);
-        icon.mask.setPixel(2, 0, 0);
-        icon.mask.setPixel(1, 1, 0);
-        const QByteArray b = iconFileImage(icon);
+        mask = QImage(3, 2, QImage::Format_Mono);
+        mask.fill(1);
+        mask.setPixel(0, 0, 0);
+        mask.setPixel(2, 0, 0);
+        mask.setPixel(1, 1, 0);
+        icon.colour = zendrilo::pixelsOf(colour);
+        icon.mask = zendrilo::maskBitsOf(mask);
+        const QByteArray b = zendrilo::bytesOf(iconFileImage(icon));
         QCOMPARE(b.size(), 22 + 104 + 8 + 8);
         // Bottom row first: F, 0, 8 -> F0 80; then 9, 7, C -> 97 C0.
         QCOMPARE(b.mid(126, 8).toHex(' '), QByteArray("f0 80 00 00 97 c0 00 00"));
@@ -179,7 +190,7 @@ private slots:
         QFETCH(int, w);
         QFETCH(int, h);
         const Icon icon = patternIcon(w, h);
-        QByteArray bytes = iconFileImage(icon);
+        QByteArray bytes = zendrilo::bytesOf(iconFileImage(icon));
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer, "ico");
         const QImage read = reader.read().convertToFormat(QImage::Format_ARGB32);
@@ -188,10 +199,10 @@ private slots:
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const QRgb got = read.pixel(x, y);
-                if (icon.mask.pixelIndex(x, y) == 1) {
+                if (maskImage(icon.mask).pixelIndex(x, y) == 1) {
                     QCOMPARE(qAlpha(got), 0);
                 } else {
-                    QCOMPARE(got, icon.colour.pixel(x, y));
+                    QCOMPARE(got, toImage(icon.colour).pixel(x, y));
                 }
             }
         }
@@ -199,11 +210,15 @@ private slots:
 
     void blackAndWhiteIsNotValid() {
         Icon icon;
-        icon.mask = QImage(32, 64, QImage::Format_Mono);
-        icon.mask.fill(0);
+        QImage colour;
+        QImage mask;
+        mask = QImage(32, 64, QImage::Format_Mono);
+        mask.fill(0);
+        icon.colour = zendrilo::pixelsOf(colour);
+        icon.mask = zendrilo::maskBitsOf(mask);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
-                iconFileImage(icon);
+                zendrilo::bytesOf(iconFileImage(icon));
                 QFAIL("a black-and-white icon gave a file image");
             } catch (const PlatformError& e) {
                 QCOMPARE(e.message(), QStringLiteral("Bitmap image is not valid"));

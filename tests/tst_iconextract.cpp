@@ -1,8 +1,8 @@
+#include "controls/iconimage.h"
 #include "engine/bytesource.h"
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
 #include "engine/icondecode.h"
-#include "engine/iconpicture.h"
 #include "engine/picturedecode.h"
 #include "fixtures/iconfixtures.h"
 
@@ -114,16 +114,17 @@ QList<int> sourceWidths(const Run& run) {
 // Whether the icon keeps the contract: 32 x 32, ARGB32 whose pixels of alpha
 // 0 all have their bit in the Mono mask, or a double-height mask alone.
 bool wellFormed(const Icon& icon) {
-    if (icon.mask.format() != QImage::Format_Mono || icon.mask.width() != 32)
+    if (maskImage(icon.mask).format() != QImage::Format_Mono || maskImage(icon.mask).width() != 32)
         return false;
     if (!icon.hasColour())
-        return icon.mask.height() == 64;
-    if (icon.colour.format() != QImage::Format_ARGB32 || icon.colour.size() != QSize(32, 32) ||
-        icon.mask.height() != 32)
+        return maskImage(icon.mask).height() == 64;
+    if (toImage(icon.colour).format() != QImage::Format_ARGB32 ||
+        toImage(icon.colour).size() != QSize(32, 32) || maskImage(icon.mask).height() != 32)
         return false;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if (qAlpha(icon.colour.pixel(x, y)) == 0 && icon.mask.pixelIndex(x, y) != 1)
+            if (qAlpha(toImage(icon.colour).pixel(x, y)) == 0 &&
+                maskImage(icon.mask).pixelIndex(x, y) != 1)
                 return false;
     return true;
 }
@@ -246,11 +247,12 @@ void IconExtractTest::contentDecidesNotName() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QCOMPARE(extractIcon(peNamedIco, 2).status, ExtractStatus::Found);
-    QCOMPARE(extractIcon(peNamedIco, 3).status, ExtractStatus::NoSuchIcon);
-    QCOMPARE(extractIcon(icoNamedExe, 0).status, ExtractStatus::Found);
-    QCOMPARE(extractIcon(icoNamedExe, 1).status, ExtractStatus::NoSuchIcon);
-    QCOMPARE(extractIcon(textNamedIco, 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(peNamedIco), 2).status, ExtractStatus::Found);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(peNamedIco), 3).status, ExtractStatus::NoSuchIcon);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(icoNamedExe), 0).status, ExtractStatus::Found);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(icoNamedExe), 1).status, ExtractStatus::NoSuchIcon);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(textNamedIco), 0).status,
+             ExtractStatus::NotIconSource);
 }
 
 void IconExtractTest::peIndexOrder() {
@@ -333,8 +335,8 @@ void IconExtractTest::directoryOrderBreaksFullTies() {
     const QByteArray first = dib(testPicture(32, 32, 1), {}, 8);
     const QByteArray second = dib(testPicture(32, 32, 2), {}, 8);
     const Icon icon = extractAll(iconFile({first, second})).icons.value(0);
-    QCOMPARE(icon.colour.pixel(0, 0), testPicture(32, 32, 1).pixel(0, 0));
-    QVERIFY(icon.colour.pixel(0, 0) != testPicture(32, 32, 2).pixel(0, 0));
+    QCOMPARE(toImage(icon.colour).pixel(0, 0), testPicture(32, 32, 1).pixel(0, 0));
+    QVERIFY(toImage(icon.colour).pixel(0, 0) != testPicture(32, 32, 2).pixel(0, 0));
 }
 
 void IconExtractTest::depthsDecode_data() {
@@ -363,8 +365,8 @@ void IconExtractTest::depthsDecode() {
     QVERIFY(wellFormed(icon));
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            const QRgb want = picture.pixel(x, y), got = icon.colour.pixel(x, y);
-            QCOMPARE(icon.mask.pixelIndex(x, y), mask.pixelIndex(x, y));
+            const QRgb want = picture.pixel(x, y), got = toImage(icon.colour).pixel(x, y);
+            QCOMPARE(maskImage(icon.mask).pixelIndex(x, y), mask.pixelIndex(x, y));
             // The fixture's alpha is 255 throughout: at 32 bits it alone is
             // drawn, below the mask is.
             QCOMPARE(qAlpha(got), bits < 32 && mask.pixelIndex(x, y) ? 0 : 255);
@@ -446,18 +448,18 @@ void IconExtractTest::alphaAndMask() {
     // What every program shows of it: the grid, a PNG, the drag picture.
     const QImage shown = iconPicture(icon);
     // The 16-colour file knows no alpha: its mask alone makes it clear.
-    const QImage saved = QImage::fromData(iconFileImage(icon), "ICO");
+    const QImage saved = QImage::fromData(zendrilo::bytesOf(iconFileImage(icon)), "ICO");
     QCOMPARE(saved.size(), QSize(32, 32));
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool masked = (expected.contains("left") && x < 16) ||
                                 (expected.contains("corner") && corner.pixelIndex(x, y));
-            QCOMPARE(icon.mask.pixelIndex(x, y), masked ? 1 : 0);
+            QCOMPARE(maskImage(icon.mask).pixelIndex(x, y), masked ? 1 : 0);
             // The RGB under the mask is kept as stored.
-            QCOMPARE(icon.colour.pixel(x, y) & 0xFFFFFF, picture.pixel(x, y) & 0xFFFFFF);
+            QCOMPARE(toImage(icon.colour).pixel(x, y) & 0xFFFFFF, picture.pixel(x, y) & 0xFFFFFF);
             const int alpha = alphaDrawn ? qAlpha(picture.pixel(x, y)) : masked ? 0 : 255;
-            QCOMPARE(qAlpha(icon.colour.pixel(x, y)), alpha);
-            QCOMPARE(shown.pixel(x, y), icon.colour.pixel(x, y));
+            QCOMPARE(qAlpha(toImage(icon.colour).pixel(x, y)), alpha);
+            QCOMPARE(shown.pixel(x, y), toImage(icon.colour).pixel(x, y));
             QCOMPARE(qAlpha(saved.pixel(x, y)), masked ? 0 : 255);
         }
     }
@@ -470,20 +472,21 @@ void IconExtractTest::blackAndWhiteIcons() {
     QCOMPARE(run.icons.size(), 1);
     const Icon& icon = run.icons[0];
     QVERIFY(!icon.hasColour());
-    QCOMPARE(icon.mask.size(), QSize(32, 64));
+    QCOMPARE(maskImage(icon.mask).size(), QSize(32, 64));
     QCOMPARE(icon.width(), 32);
     QCOMPARE(icon.height(), 32);
     QCOMPARE(icon.source.bits, 1);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            QCOMPARE(icon.mask.pixelIndex(x, y), andPlane.pixelIndex(x, y));
-            QCOMPARE(icon.mask.pixelIndex(x, 32 + y), qGray(xorPlane.pixel(x, y)) >= 128 ? 1 : 0);
+            QCOMPARE(maskImage(icon.mask).pixelIndex(x, y), andPlane.pixelIndex(x, y));
+            QCOMPARE(maskImage(icon.mask).pixelIndex(x, 32 + y),
+                     qGray(xorPlane.pixel(x, y)) >= 128 ? 1 : 0);
         }
     }
     // A 16 x 16 one is brought to 32 x 32 with both planes.
     const Icon small = extractAll(iconFile({dib(16, 16, 1)})).icons.value(0);
     QVERIFY(!small.hasColour());
-    QCOMPARE(small.mask.size(), QSize(32, 64));
+    QCOMPARE(maskImage(small.mask).size(), QSize(32, 64));
     QCOMPARE(small.source.width, 16);
 }
 
@@ -512,18 +515,18 @@ void IconExtractTest::oneBitPalette() {
     QCOMPARE(icon.source.bits, 1);
     QCOMPARE(icon.hasColour(), !blackAndWhite);
     if (blackAndWhite) {
-        QCOMPARE(icon.mask.size(), QSize(32, 64));
+        QCOMPARE(maskImage(icon.mask).size(), QSize(32, 64));
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                QCOMPARE(icon.mask.pixelIndex(x, 32 + y),
+                QCOMPARE(maskImage(icon.mask).pixelIndex(x, 32 + y),
                          picture.pixel(x, y) == qRgb(255, 255, 255));
         return;
     }
-    QCOMPARE(icon.mask.size(), QSize(32, 32));
+    QCOMPARE(maskImage(icon.mask).size(), QSize(32, 32));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            QCOMPARE(icon.colour.pixel(x, y) | 0xFF000000, picture.pixel(x, y));
-    QVERIFY(!iconFileImage(icon).isEmpty());
+            QCOMPARE(toImage(icon.colour).pixel(x, y) | 0xFF000000, picture.pixel(x, y));
+    QVERIFY(!zendrilo::bytesOf(iconFileImage(icon)).isEmpty());
 }
 
 void IconExtractTest::scaledToStandardSize_data() {
@@ -553,8 +556,8 @@ void IconExtractTest::scaledToStandardSize() {
     for (int sy = 0; sy < 4; ++sy) {
         for (int sx = 0; sx < 4; ++sx) {
             const int x = 8 * sx + 4, y = 8 * sy + 4;
-            QCOMPARE(icon.mask.pixelIndex(x, y), transparent(sx, sy) ? 1 : 0);
-            QCOMPARE(icon.colour.pixel(x, y) & 0xFFFFFF,
+            QCOMPARE(maskImage(icon.mask).pixelIndex(x, y), transparent(sx, sy) ? 1 : 0);
+            QCOMPARE(toImage(icon.colour).pixel(x, y) & 0xFFFFFF,
                      sixteenColours()[(sx + 4 * sy) % 16] & 0xFFFFFF);
         }
     }
@@ -651,17 +654,17 @@ void IconExtractTest::pictureFitsCentred() {
     QVERIFY(wellFormed(icon));
     for (int y = 0; y < 32; ++y) {
         const bool inside = y >= 8 && y < 24;
-        QCOMPARE(icon.mask.pixelIndex(1, y), 1); // transparent in the picture
-        QCOMPARE(icon.mask.pixelIndex(20, y), inside ? 0 : 1);
+        QCOMPARE(maskImage(icon.mask).pixelIndex(1, y), 1); // transparent in the picture
+        QCOMPARE(maskImage(icon.mask).pixelIndex(20, y), inside ? 0 : 1);
     }
     QCOMPARE(icon.source.bits, 32);
     QCOMPARE(extractAll(gif(testPicture(8, 8))).icons.value(0).source.bits, 8);
     QCOMPARE(extractAll(picture(testPicture(8, 8), "jpeg")).icons.value(0).source.bits, 24);
     // Tall pictures are centred across.
     const Icon tall = extractAll(picture(testPicture(10, 40), "bmp")).icons.value(0);
-    QCOMPARE(tall.mask.pixelIndex(16, 16), 0);
-    QCOMPARE(tall.mask.pixelIndex(2, 16), 1);
-    QCOMPARE(tall.mask.pixelIndex(29, 16), 1);
+    QCOMPARE(maskImage(tall.mask).pixelIndex(16, 16), 0);
+    QCOMPARE(maskImage(tall.mask).pixelIndex(2, 16), 1);
+    QCOMPARE(maskImage(tall.mask).pixelIndex(29, 16), 1);
 }
 
 void IconExtractTest::badEntriesSkippedGoodKept() {
@@ -844,11 +847,15 @@ void IconExtractTest::onlyRegularFiles() {
     const QString fifo = dir.filePath("pipe.ico");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // Nobody writes to the FIFO: opening it for reading would wait for ever.
-    QCOMPARE(extractIcon(fifo, 0).status, ExtractStatus::NotIconSource);
-    QCOMPARE(extractIcon(dir.path(), 0).status, ExtractStatus::NotIconSource);
-    QCOMPARE(extractIcon(dir.filePath("missing.exe"), 0).status, ExtractStatus::NotIconSource);
-    QCOMPARE(extractIcon("/dev/zero", 0).status, ExtractStatus::NotIconSource);
-    QCOMPARE(extractIcon(QString(), 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(fifo), 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(dir.path()), 0).status,
+             ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(dir.filePath("missing.exe")), 0).status,
+             ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf("/dev/zero"), 0).status,
+             ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(QString()), 0).status,
+             ExtractStatus::NotIconSource);
 
     // Nor is anything else opened at all: opening a device may act (a
     // terminal allocated). inotify reports every open of a watched node.
@@ -861,7 +868,7 @@ void IconExtractTest::onlyRegularFiles() {
     for (const QString& node : nodes)
         QVERIFY(inotify_add_watch(watch, QFile::encodeName(node).constData(), IN_OPEN) >= 0);
     for (const QString& node : nodes)
-        QCOMPARE(extractIcon(node, 0).status, ExtractStatus::NotIconSource);
+        QCOMPARE(extractIcon(zendrilo::nativePathOf(node), 0).status, ExtractStatus::NotIconSource);
     char events[4096];
     const ssize_t got = ::read(watch, events, sizeof events);
     const int error = errno;
@@ -879,12 +886,12 @@ void IconExtractTest::changedFileIsReadAgain() {
         file.write(bytes);
     };
     write(iconFile({dib(16, 16, 4)}));
-    QCOMPARE(extractIcon(path, 0).icon.source.width, 16);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(path), 0).icon.source.width, 16);
     write(threeIconPe(false));
-    QCOMPARE(extractIcon(path, 1).icon.source.width, 48);
-    QCOMPARE(extractIcon(path, 0).icon.source.width, 32);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(path), 1).icon.source.width, 48);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(path), 0).icon.source.width, 32);
     QFile::remove(path);
-    QCOMPARE(extractIcon(path, 0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(extractIcon(zendrilo::nativePathOf(path), 0).status, ExtractStatus::NotIconSource);
 }
 
 void IconExtractTest::repeatedRunsGiveTheSameIcons() {
@@ -903,11 +910,12 @@ void IconExtractTest::repeatedRunsGiveTheSameIcons() {
     file.close();
     for (int run = 1; run <= 5; ++run) {
         int last = -1;
-        const int count = forEachIcon(path, [&last](quint16 index, Icon icon) {
-            if (icon.source.width == 256)
-                last = index;
-            return true;
-        });
+        const int count =
+            forEachIcon(zendrilo::nativePathOf(path), [&last](quint16 index, Icon icon) {
+                if (icon.source.width == 256)
+                    last = index;
+                return true;
+            });
         QCOMPARE(count, 1000);
         QCOMPARE(last, 999);
     }
@@ -950,11 +958,11 @@ void IconExtractTest::storedImagesAsInTheFile() {
     out.write(file);
     out.close();
 
-    ExtractionRun run(path);
+    ExtractionRun run = ExtractionRun::fromNativePath(zendrilo::nativePathOf(path));
     const std::vector<StoredImage> stored = run.storedImages(quint16(index));
     QCOMPARE(int(stored.size()), images.size());
     for (int i = 0; i < images.size(); ++i) {
-        QCOMPARE(stored[size_t(i)].bytes, images[i]);
+        QCOMPARE(zendrilo::bytesOf(stored[size_t(i)].bytes), images[i]);
         // The directory entry's own fields, as the fixture writes them.
         const std::optional<IconSource> source = probeIconImage(images[i]);
         QVERIFY(source);
@@ -999,7 +1007,7 @@ void IconExtractTest::fileChangedDuringTheRun() {
     // Touched between every two icons: nothing is parsed again, every icon
     // still comes out.
     int touches = 0;
-    const int count = forEachIcon(path, [&](quint16, Icon) {
+    const int count = forEachIcon(zendrilo::nativePathOf(path), [&](quint16, Icon) {
         QFile touched(path);
         return touched.open(QIODevice::ReadWrite) &&
                touched.setFileTime(QDateTime::currentDateTime().addSecs(++touches),
@@ -1009,7 +1017,7 @@ void IconExtractTest::fileChangedDuringTheRun() {
 
     // Cut short half way: the icons read before stay, the rest are skipped
     // as bad, and the run ends as after the last icon.
-    ExtractionRun run(path);
+    ExtractionRun run = ExtractionRun::fromNativePath(zendrilo::nativePathOf(path));
     const qsizetype half = builder.layout().groupData[100];
     for (int index = 0; index < 300; ++index) {
         if (index == 50)
@@ -1027,14 +1035,15 @@ void IconExtractTest::fileChangedDuringTheRun() {
     QCOMPARE(run.limit(), RunLimit::FileCutShort);
     // Rewritten in place with other bytes: bad images are skipped, nothing
     // breaks, and the next run reads the new file.
-    ExtractionRun rewritten(path);
+    ExtractionRun rewritten = ExtractionRun::fromNativePath(zendrilo::nativePathOf(path));
     QCOMPARE(rewritten.icon(0).status, ExtractStatus::Found);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(pe.size(), '\xAB'));
     file.close();
     QCOMPARE(rewritten.icon(10).status, ExtractStatus::NoSuchIcon);
     QCOMPARE(rewritten.limit(), RunLimit::None);
-    QCOMPARE(ExtractionRun(path).icon(0).status, ExtractStatus::NotIconSource);
+    QCOMPARE(ExtractionRun::fromNativePath(zendrilo::nativePathOf(path)).icon(0).status,
+             ExtractStatus::NotIconSource);
 }
 
 void IconExtractTest::realLibrariesExtractCompletely_data() {
@@ -1154,9 +1163,9 @@ void IconExtractTest::dibPaddingIsNeitherReadNorFree() {
     // Bytes handed to the decoder are paid for, padding and all: a budget
     // the image alone fits in is too small for the image with 1 MiB after it.
     DecodeBudget exact(32 * 32 * 4 + 4 * 32 * 2 + quint64(image.size()));
-    QVERIFY(decodeIconImage(image, exact));
+    QVERIFY(decodeIconPixels(image, exact));
     DecodeBudget same(32 * 32 * 4 + 4 * 32 * 2 + quint64(image.size()));
-    QVERIFY(!decodeIconImage(image + QByteArray(1 << 20, '\0'), same));
+    QVERIFY(!decodeIconPixels(image + QByteArray(1 << 20, '\0'), same));
 }
 
 void IconExtractTest::iconsPastTheIndexRangeAreALimit() {
@@ -1182,7 +1191,7 @@ void IconExtractTest::readerLimitStaysInTheEngine() {
     constexpr int qtDefaultMiB = QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) ? 256 : 128;
     QCOMPARE(QImageReader::allocationLimit(), qtDefaultMiB);
     DecodeBudget budget(quint64(1) << 30);
-    QVERIFY(decodeIconImage(png(48, 48), budget));
+    QVERIFY(decodeIconPixels(png(48, 48), budget));
     QCOMPARE(QImageReader::allocationLimit(), qtDefaultMiB);
 
     // More than a PNG icon may take (16 MiB), well within a picture's.
@@ -1194,8 +1203,8 @@ void IconExtractTest::readerLimitStaysInTheEngine() {
 
     // A lower limit outside neither stops the engine nor is lost by it.
     QImageReader::setAllocationLimit(8);
-    const bool decoded =
-        decodeIconImage(png(48, 48), budget) && iconFromPicture(picture, "png", budget).has_value();
+    const bool decoded = decodeIconPixels(png(48, 48), budget) &&
+                         iconFromPicture(picture, "png", budget).has_value();
     const int after = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(qtDefaultMiB);
     QVERIFY(decoded);
@@ -1252,7 +1261,7 @@ void IconExtractTest::compressedExtrasAreNotInflated() {
     const Run run = extractAll(bytes);
     setImageLibraryMessages(nullptr);
     QCOMPARE(run.icons.size(), 1);
-    QCOMPARE(run.icons[0].colour.pixel(16, 16), pngColour);
+    QCOMPARE(toImage(run.icons[0].colour).pixel(16, 16), pngColour);
     // Noticing data past the last row is fine; inflating it is not.
     const QStringList noticed{"libpng warning: Extra compressed data in IDAT"};
     libraryMessages.removeDuplicates();
@@ -1290,7 +1299,7 @@ void IconExtractTest::interlacedPngDecodes() {
     const Run stored = extractAll(iconFile({pngWith({}, zlibStream(plain), 0, side)}));
     QCOMPARE(interlaced.icons.size(), 1);
     QCOMPARE(stored.icons.size(), 1);
-    QCOMPARE(interlaced.icons[0].colour, stored.icons[0].colour);
+    QCOMPARE(toImage(interlaced.icons[0].colour), toImage(stored.icons[0].colour));
     // Rows missing from the last pass: no icon.
     const Run cut =
         extractAll(iconFile({pngWith({}, zlibStream(adam7.chopped(side * 4 + 1)), 1, side)}));

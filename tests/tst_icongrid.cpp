@@ -1,4 +1,5 @@
 #include "controls/cellgrid.h"
+#include "controls/iconimage.h"
 #include "icons/icongrid.h"
 #include "icons/iconobject.h"
 
@@ -17,15 +18,19 @@ namespace {
 // shows.
 Icon checkerIcon() {
     Icon icon;
-    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
-    icon.mask = QImage(32, 32, QImage::Format_Mono);
+    QImage colour;
+    QImage mask;
+    colour = QImage(32, 32, QImage::Format_ARGB32);
+    mask = QImage(32, 32, QImage::Format_Mono);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool opaque = (x + y) % 2 == 0;
-            icon.colour.setPixel(x, y, opaque ? 0xffff0000u : 0x0000ff00u);
-            icon.mask.setPixel(x, y, opaque ? 0 : 1);
+            colour.setPixel(x, y, opaque ? 0xffff0000u : 0x0000ff00u);
+            mask.setPixel(x, y, opaque ? 0 : 1);
         }
     }
+    icon.colour = zendrilo::pixelsOf(colour);
+    icon.mask = zendrilo::maskBitsOf(mask);
     return icon;
 }
 
@@ -33,15 +38,19 @@ Icon checkerIcon() {
 // (AND/XOR 0/0, 0/1, 1/0, 1/1).
 Icon monoIcon() {
     Icon icon;
-    icon.mask = QImage(32, 64, QImage::Format_Mono);
+    QImage colour;
+    QImage mask;
+    mask = QImage(32, 64, QImage::Format_Mono);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool right = x >= 16;
             const bool bottom = y >= 16;
-            icon.mask.setPixel(x, y, bottom ? 1 : 0);
-            icon.mask.setPixel(x, y + 32, right ? 1 : 0);
+            mask.setPixel(x, y, bottom ? 1 : 0);
+            mask.setPixel(x, y + 32, right ? 1 : 0);
         }
     }
+    icon.colour = zendrilo::pixelsOf(colour);
+    icon.mask = zendrilo::maskBitsOf(mask);
     return icon;
 }
 
@@ -141,7 +150,7 @@ private slots:
         const zendrilo::IconObject* object =
             grid->object<zendrilo::IconObject>(lastCell.x(), lastCell.y());
         QVERIFY(object);
-        QCOMPARE(object->icon().colour.size(), QSize(32, 32));
+        QCOMPARE(toImage(object->icon().colour).size(), QSize(32, 32));
         // Nothing beyond the last icon is filled.
         const int next = lastCell.y() * 5 + lastCell.x() + 1;
         QVERIFY(!grid->hasObject(next % 5, next / 5));

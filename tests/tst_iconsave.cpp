@@ -1,5 +1,7 @@
+#include "controls/iconimage.h"
 #include "engine/caption.h"
 #include "engine/icofile.h"
+#include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
 #include "icons/iconobject.h"
 #include "platform/io/error.h"
@@ -18,17 +20,25 @@ namespace {
 
 Icon colourIcon() {
     Icon icon;
-    icon.colour = QImage(32, 32, QImage::Format_ARGB32);
-    icon.colour.fill(0xFF65AACB);
-    icon.mask = QImage(32, 32, QImage::Format_Mono);
-    icon.mask.fill(0);
+    QImage colour;
+    QImage mask;
+    colour = QImage(32, 32, QImage::Format_ARGB32);
+    colour.fill(0xFF65AACB);
+    mask = QImage(32, 32, QImage::Format_Mono);
+    mask.fill(0);
+    icon.colour = zendrilo::pixelsOf(colour);
+    icon.mask = zendrilo::maskBitsOf(mask);
     return icon;
 }
 
 Icon blackAndWhiteIcon() {
     Icon icon;
-    icon.mask = QImage(32, 64, QImage::Format_Mono);
-    icon.mask.fill(0);
+    QImage colour;
+    QImage mask;
+    mask = QImage(32, 64, QImage::Format_Mono);
+    mask.fill(0);
+    icon.colour = zendrilo::pixelsOf(colour);
+    icon.mask = zendrilo::maskBitsOf(mask);
     return icon;
 }
 
@@ -51,7 +61,7 @@ private slots:
         IconObject object(colourIcon());
         const QByteArray& first = object.fileImage();
         const char* data = first.constData();
-        QCOMPARE(first, iconFileImage(object.icon()));
+        QCOMPARE(first, zendrilo::bytesOf(iconFileImage(object.icon())));
         const QByteArray& second = object.fileImage();
         // The same kept buffer, not a new build with equal bytes.
         QCOMPARE(&second, &first);
@@ -246,7 +256,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, index);
         QFETCH(QString, caption);
-        QCOMPARE(iconCaption(path, quint16(index)), caption);
+        QCOMPARE(QString::fromStdString(iconCaption(path.toStdString(), quint16(index))), caption);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowset.h"
 #include "controls/cellgrid.h"
+#include "controls/iconimage.h"
 #include "controls/imagebutton.h"
 #include "controls/menuskin.h"
 #include "controls/secondarywindow.h"
@@ -532,7 +533,7 @@ private slots:
         QCOMPARE(filledCells(), before + 6003);
         QList<Icon> inOneGo;
         for (const QString& file : {large, small})
-            forEachIcon(file, [&](quint16, Icon icon) {
+            forEachIcon(zendrilo::nativePathOf(file), [&](quint16, Icon icon) {
                 inOneGo.append(std::move(icon));
                 return true;
             });
@@ -540,7 +541,7 @@ private slots:
             const int cell = before + n;
             const auto* object = grid->object<IconObject>(cell % columns, cell / columns);
             QVERIFY(object);
-            QCOMPARE(object->icon().colour, inOneGo[n].colour);
+            QCOMPARE(toImage(object->icon().colour), toImage(inOneGo[n].colour));
         }
         const auto caption = [&](int n) {
             return grid->text((before + n) % columns, (before + n) / columns);

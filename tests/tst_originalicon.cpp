@@ -1,6 +1,6 @@
+#include "controls/iconimage.h"
 #include "engine/extractionrun.h"
 #include "engine/icondecode.h"
-#include "engine/iconpicture.h"
 #include "engine/originalicon.h"
 #include "fixtures/iconfixtures.h"
 #include "fixtures/testfiles.h"
@@ -20,12 +20,12 @@ namespace {
 QList<QByteArray> payloads(const OriginalIcon& original) {
     QList<QByteArray> list;
     for (const OriginalImage& image : original.images)
-        list.append(image.stored.bytes);
+        list.append(zendrilo::bytesOf(image.stored.bytes));
     return list;
 }
 
 bool sameIcon(const Icon& a, const Icon& b) {
-    return a.colour == b.colour && a.mask == b.mask;
+    return toImage(a.colour) == toImage(b.colour) && maskImage(a.mask) == maskImage(b.mask);
 }
 
 // Every image Qt's own reader finds in an icon file, in order.
@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(extracted.status, ExtractStatus::Found);
         const OriginalIcon original = originalIcon(run, 0);
         QCOMPARE(payloads(original), images);
-        const QByteArray written = originalIconFile(original, extracted.icon).value();
+        const QByteArray written =
+            zendrilo::bytesOf(originalIconFile(original, extracted.icon).value());
         QCOMPARE(written, expected);
         // Copied in pieces as the images are read, the file is the same.
         QByteArray streamed;
@@ -229,7 +230,8 @@ private slots:
         const OriginalIcon original = originalIcon(run, 0);
         QVERIFY(original.images.empty());
 
-        const QByteArray written = originalIconFile(original, extracted.icon).value();
+        const QByteArray written =
+            zendrilo::bytesOf(originalIconFile(original, extracted.icon).value());
         QCOMPARE(get16(written, 2), quint16(1));
         QCOMPARE(get16(written, 4), quint16(1));
         QCOMPARE(written.mid(6, 8), QByteArray("\x20\x20\x00\x00\x01\x00\x20\x00", 8));
@@ -246,8 +248,15 @@ private slots:
         QCOMPARE(qt.size(), QSize(32, 32));
         QCOMPARE(qAlpha(qt.pixel(16, 2)), 0);    // above the picture
         QCOMPARE(qt.pixel(16, 12), 0xFF20A040u); // inside it
-        QCOMPARE(qt.pixel(16, 12), extracted.icon.colour.pixel(16, 12));
-        QCOMPARE(qt.pixel(5, 23), extracted.icon.colour.pixel(5, 23)); // half-transparent edge
+        QCOMPARE(qt.pixel(16, 12), toImage(extracted.icon.colour).pixel(16, 12));
+        // Qt's reader goes through premultiplied pixels, which round a
+        // half-transparent colour: ours, rounded the same way.
+        const QImage rounded = toImage(extracted.icon.colour)
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                   .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qt.pixel(5, 23), rounded.pixel(5, 23)); // half-transparent edge
+        // The alpha-weighted average of the last two rows, rounded.
+        QCOMPARE(toImage(extracted.icon.colour).pixel(5, 23), 0xC06B6B2Bu);
     }
 
     // The file loses its end while an image is copied: the copy fails and
@@ -258,7 +267,7 @@ private slots:
         const QByteArray small = dib(16, 16, 4);
         const QByteArray file = iconFile({small, paddedDib(32, 32, 32, 3 << 20)});
         QVERIFY(writeFileBytes(path, file));
-        ExtractionRun run(path);
+        ExtractionRun run = ExtractionRun::fromNativePath(zendrilo::nativePathOf(path));
         QCOMPARE(run.icon(0).status, ExtractStatus::Found);
         const OriginalLayout layout = originalLayout(run, 0);
         QCOMPARE(layout.images.size(), size_t(2));
@@ -311,7 +320,7 @@ private slots:
         const OriginalLayout layout = originalLayout(run, 0);
         // A broken image passes the glance at its header.
         QCOMPARE(layout.images.size(), size_t(images.size()));
-        const QImage picture = largestPicture(run, layout);
+        const QImage picture = toImage(largestPicture(run, layout));
         DecodeBudget budget(quint64(1) << 24);
         const std::optional<DecodedPixels> decoded = decodeIconPixels(images[expected], budget);
         QVERIFY(decoded);

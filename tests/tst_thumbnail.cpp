@@ -1,5 +1,5 @@
 #include "cli/thumbnailcommand.h"
-#include "engine/iconpicture.h"
+#include "controls/iconimage.h"
 #include "engine/imagechoice.h"
 #include "engine/thumbnail.h"
 #include "fixtures/iconfixtures.h"
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(toImage(thumbnail.image), argb(expected));
     }
 
-    // Shrinking averages the area under each pixel, weighted by alpha.
+    // Scaling averages the area under each pixel, weighted by alpha.
     void scaledDown_data() {
         QTest::addColumn<QList<quint32>>("source");
         QTest::addColumn<QSize>("from");
@@ -303,6 +303,10 @@ private slots:
         QTest::newRow("same size: as it is")
             << QList<quint32>{0x12345678, 0x9ABCDEF0} << QSize(2, 1) << QSize(2, 1)
             << QList<quint32>{0x12345678, 0x9ABCDEF0};
+        QTest::newRow("growing by a whole factor repeats pixels")
+            << QList<quint32>{0xFF000000, 0xFFFFFFFF} << QSize(2, 1) << QSize(4, 2)
+            << QList<quint32>{0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF,
+                              0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF};
     }
     void scaledDown() {
         QFETCH(QList<quint32>, source);
@@ -310,10 +314,40 @@ private slots:
         QFETCH(QSize, to);
         QFETCH(QList<quint32>, expected);
         const Pixels in{from.width(), from.height(), {source.begin(), source.end()}};
-        const Pixels out = zendrilo::scaledDown(in, to.width(), to.height());
+        const Pixels out = zendrilo::scaled(in, to.width(), to.height());
         QCOMPARE(out.width, to.width());
         QCOMPARE(out.height, to.height());
         QCOMPARE(QList<quint32>(out.argb.begin(), out.argb.end()), expected);
+    }
+
+    // A mask pixel is transparent where half or more of the area under it is.
+    void scaledMask_data() {
+        QTest::addColumn<QList<int>>("source"); // 1 = transparent, row after row
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("half transparent")
+            << QList<int>{1, 0, 0, 1} << QSize(2, 2) << QSize(1, 1) << QList<int>{1};
+        QTest::newRow("a quarter transparent")
+            << QList<int>{0, 0, 0, 1} << QSize(2, 2) << QSize(1, 1) << QList<int>{0};
+        QTest::newRow("growing") << QList<int>{1, 0} << QSize(2, 1) << QSize(4, 1)
+                                 << QList<int>{1, 1, 0, 0};
+    }
+    void scaledMask() {
+        QFETCH(QList<int>, source);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(QList<int>, expected);
+        MaskBits in = newMaskBits(from.width(), from.height());
+        for (int i = 0; i < source.size(); ++i)
+            if (source[i])
+                in.row(i / from.width())[(i % from.width()) >> 3] |= monoBit(i % from.width());
+        const MaskBits out = zendrilo::scaledMask(in, 0, from.height(), to.width(), to.height());
+        QList<int> bits;
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                bits << ((out.row(y)[x >> 3] & monoBit(x)) ? 1 : 0);
+        QCOMPARE(bits, expected);
     }
 
     // Every kind of PNG an icon may hold reads as Qt reads it: the stored

@@ -1,4 +1,5 @@
 #include "engine/iconpixels.h"
+#include "engine/picturedecode.h"
 
 #include <algorithm>
 
@@ -31,8 +32,9 @@ std::vector<std::vector<Tap>> taps(int from, int to) {
 }
 
 // Alpha and alpha-weighted red, green and blue, summed over some pixels.
-// Whole numbers: a weight is at most the source side (1024), so one row's
-// sums fit 32 bits and a whole target pixel's fit 64.
+// Whole numbers: the weights across one target pixel add up to the source
+// width (at most maxPictureSide), so one row's sums fit 32 bits and a whole
+// target pixel's fit 64.
 template <typename T> struct Sum { T a = 0, r = 0, g = 0, b = 0; };
 
 // One source row shrunk across: the sums under each target pixel.
@@ -54,9 +56,9 @@ void shrinkRow(const std::uint32_t* in, const std::vector<std::vector<Tap>>& acr
 
 } // namespace
 
-Pixels scaledDown(const Pixels& source, int width, int height) {
-    if (source.isNull() || width < 1 || height < 1 || width > source.width ||
-        height > source.height || source.width > 1024 || source.height > 1024)
+Pixels scaled(const Pixels& source, int width, int height) {
+    if (source.isNull() || width < 1 || height < 1 || width > maxPictureSide ||
+        height > maxPictureSide || source.width > maxPictureSide || source.height > maxPictureSide)
         return {};
     Pixels out = newPixels(width, height);
     if (out.isNull())
@@ -94,6 +96,39 @@ Pixels scaledDown(const Pixels& source, int width, int height) {
             target[x] =
                 a == 0 ? 0 : a << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
         }
+    }
+    return out;
+}
+
+} // namespace zendrilo
+
+namespace zendrilo {
+
+MaskBits scaledMask(const MaskBits& source, int firstRow, int rows, int width, int height) {
+    if (source.isNull() || rows < 1 || firstRow < 0 || firstRow + rows > source.height ||
+        width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide)
+        return {};
+    MaskBits out = newMaskBits(width, height);
+    if (out.isNull())
+        return out;
+    const std::vector<std::vector<Tap>> across = taps(source.width, width);
+    const std::vector<std::vector<Tap>> down = taps(rows, height);
+    const std::uint64_t area = std::uint64_t(source.width) * std::uint64_t(rows);
+    std::vector<std::uint64_t> sums(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (const Tap& row : down[size_t(y)]) {
+            const unsigned char* in = source.row(firstRow + row.source);
+            for (size_t x = 0; x < size_t(width); ++x)
+                for (const Tap& tap : across[x])
+                    if (in[tap.source >> 3] & monoBit(tap.source))
+                        sums[x] += std::uint64_t(tap.weight) * std::uint64_t(row.weight);
+        }
+        // Half or more of the area transparent is transparent.
+        unsigned char* bits = out.row(y);
+        for (int x = 0; x < width; ++x)
+            if (2 * sums[size_t(x)] >= area)
+                bits[x >> 3] |= monoBit(x);
     }
     return out;
 }
