@@ -6,7 +6,7 @@ zendrilo_packages=(
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
     fonts-wine
     clang-14 libclang-rt-14-dev clang-format
-    libbenchmark-dev
+    libbenchmark-dev icoutils
     xvfb xauth trayer libxcb1-dev openbox x11-utils wmctrl
     desktop-file-utils appstream dpkg-dev
     tumbler bubblewrap dbus
