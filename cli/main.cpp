@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -490,23 +489,10 @@ int extract(Console& console, const std::string& file, const std::string& dir, O
     return status;
 }
 
-// Decimal, white space around it allowed, no "+" first.
 std::optional<std::uint16_t> parseIndex(std::string_view text) {
-    if (text.starts_with('+'))
-        return std::nullopt;
-    constexpr std::string_view space = " \t\n\v\f\r";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(space) - first + 1);
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc() || end != text.data() + text.size() ||
-        value > std::numeric_limits<std::uint16_t>::max())
-        return std::nullopt;
-    return std::uint16_t(value);
+    const std::optional<unsigned> index =
+        commandNumber(text, std::numeric_limits<std::uint16_t>::max());
+    return index ? std::optional<std::uint16_t>(std::uint16_t(*index)) : std::nullopt;
 }
 
 bool has(const std::vector<std::string>& list, std::string_view item) {

@@ -27,7 +27,7 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-std::optional<int> thumbnailSize(std::string_view text) {
+std::optional<unsigned> commandNumber(std::string_view text, unsigned most) {
     if (text.starts_with('+'))
         return std::nullopt;
     constexpr std::string_view space = " \t\n\v\f\r";
@@ -38,12 +38,18 @@ std::optional<int> thumbnailSize(std::string_view text) {
     // A sign after the white space is read like the number's own.
     if (text.starts_with('+'))
         text.remove_prefix(1);
-    int size = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size, 10);
-    if (error != std::errc() || end != text.data() + text.size() || size < 1 ||
-        size > maxThumbnailSize)
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (error != std::errc() || end != text.data() + text.size() || value > most)
         return std::nullopt;
-    return size;
+    return value;
+}
+
+std::optional<int> thumbnailSize(std::string_view text) {
+    const std::optional<unsigned> size = commandNumber(text, maxThumbnailSize);
+    if (!size || *size < 1)
+        return std::nullopt;
+    return int(*size);
 }
 
 namespace {

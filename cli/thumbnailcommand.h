@@ -33,9 +33,13 @@ CommandResult thumbnailOfOpenedFile(OpenedFile&& opened, const std::string& inpu
 // is not UTF-8 shows.
 std::string oneLine(std::string_view text);
 
-// SIZE as the other commands read numbers: decimal, white space around it
-// allowed; nullopt unless from 1 to maxThumbnailSize, or when it starts with
-// "+".
+// A number as the commands read them: decimal, white space around it
+// allowed, a "+" only after that white space; nullopt otherwise or above
+// most.
+std::optional<unsigned> commandNumber(std::string_view text, unsigned most);
+
+// SIZE as the other commands read numbers (commandNumber); nullopt unless
+// from 1 to maxThumbnailSize.
 std::optional<int> thumbnailSize(std::string_view text);
 
 } // namespace zendrilo

@@ -210,15 +210,10 @@ private slots:
 
     void blackAndWhiteIsNotValid() {
         Icon icon;
-        QImage colour;
-        QImage mask;
-        mask = QImage(32, 64, QImage::Format_Mono);
-        mask.fill(0);
-        icon.colour = zendrilo::pixelsOf(colour);
-        icon.mask = zendrilo::maskBitsOf(mask);
+        icon.mask = newMaskBits(32, 64);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
-                zendrilo::bytesOf(iconFileImage(icon));
+                iconFileImage(icon);
                 QFAIL("a black-and-white icon gave a file image");
             } catch (const PlatformError& e) {
                 QCOMPARE(e.message(), QStringLiteral("Bitmap image is not valid"));

@@ -20,25 +20,15 @@ namespace {
 
 Icon colourIcon() {
     Icon icon;
-    QImage colour;
-    QImage mask;
-    colour = QImage(32, 32, QImage::Format_ARGB32);
-    colour.fill(0xFF65AACB);
-    mask = QImage(32, 32, QImage::Format_Mono);
-    mask.fill(0);
-    icon.colour = zendrilo::pixelsOf(colour);
-    icon.mask = zendrilo::maskBitsOf(mask);
+    icon.colour = newPixels(32, 32);
+    std::fill(icon.colour.argb.begin(), icon.colour.argb.end(), 0xFF65AACB);
+    icon.mask = newMaskBits(32, 32);
     return icon;
 }
 
 Icon blackAndWhiteIcon() {
     Icon icon;
-    QImage colour;
-    QImage mask;
-    mask = QImage(32, 64, QImage::Format_Mono);
-    mask.fill(0);
-    icon.colour = zendrilo::pixelsOf(colour);
-    icon.mask = zendrilo::maskBitsOf(mask);
+    icon.mask = newMaskBits(32, 64);
     return icon;
 }
 
