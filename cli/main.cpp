@@ -501,19 +501,9 @@ bool has(const std::vector<std::string>& list, std::string_view item) {
 
 int run(Console& console, const std::vector<std::string>& args) {
     // Names stay the bytes they were given: a file name need not be UTF-8.
-    std::vector<std::string> positional;
-    std::vector<std::string> options;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--")
-            optionsEnded = true;
-        else if (!optionsEnded && arg == "-h")
-            options.push_back("--help");
-        else if (!optionsEnded && arg.starts_with("--"))
-            options.push_back(arg);
-        else
-            positional.push_back(arg);
-    }
+    Arguments split = splitArguments(args);
+    std::vector<std::string>& options = split.options;
+    std::vector<std::string>& positional = split.positional;
     if (has(options, "--help")) {
         console.print(usageText);
         return Done;

@@ -27,6 +27,22 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
+Arguments splitArguments(const std::vector<std::string>& args) {
+    Arguments split;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && arg == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && arg == "-h")
+            split.options.push_back("--help");
+        else if (!optionsEnded && arg.starts_with("--"))
+            split.options.push_back(arg);
+        else
+            split.positional.push_back(arg);
+    }
+    return split;
+}
+
 std::optional<unsigned> commandNumber(std::string_view text, unsigned most) {
     if (text.starts_with('+'))
         return std::nullopt;

@@ -33,6 +33,15 @@ CommandResult thumbnailOfOpenedFile(OpenedFile&& opened, const std::string& inpu
 // is not UTF-8 shows.
 std::string oneLine(std::string_view text);
 
+// A command line as both programs read it: "--" ends the options, "-h" is
+// "--help", and any other word starting "--" before that is an option.
+// Everything else is for the command, as the bytes it was given.
+struct Arguments {
+    std::vector<std::string> options;
+    std::vector<std::string> positional;
+};
+Arguments splitArguments(const std::vector<std::string>& args);
+
 // A number as the commands read them: decimal, white space around it
 // allowed, a "+" only after that white space; nullopt otherwise or above
 // most.

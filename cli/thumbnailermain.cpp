@@ -53,20 +53,10 @@ int printed(const char* text) {
 int main(int argc, char** argv) {
     // The options of zendrilo-cli thumbnail, read the same way: "--" ends
     // them, and everything else is for the command.
-    std::vector<std::string> args;
-    std::vector<std::string> options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnded && arg == "--")
-            optionsEnded = true;
-        else if (!optionsEnded && arg == "-h")
-            options.push_back("--help");
-        else if (!optionsEnded && arg.starts_with("--"))
-            options.push_back(arg);
-        else
-            args.push_back(arg);
-    }
+    const zendrilo::Arguments arguments =
+        zendrilo::splitArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    const std::vector<std::string>& options = arguments.options;
+    const std::vector<std::string>& args = arguments.positional;
     auto given = [&](const char* option) {
         return std::find(options.begin(), options.end(), option) != options.end();
     };
