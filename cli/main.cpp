@@ -37,7 +37,8 @@ namespace {
 
 constexpr std::string_view usageText =
     "Usage:\n"
-    "  zendrilo-cli list FILE [--json]\n"
+    "  zendrilo-cli list FILE... [--json]\n"
+    "  zendrilo-cli list --files-from LIST [--null] [FILE...] [--json]\n"
     "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
     "  zendrilo-cli extract FILE DIR [--png | --original]\n"
     "  zendrilo-cli thumbnail [-s SIZE] FILE OUT.png\n"
@@ -50,7 +51,10 @@ constexpr std::string_view usageText =
     "         each icon's stored images. In a line, a caption's backslash,\n"
     "         tab, newline and carriage return are written as \\\\, \\t, \\n and\n"
     "         \\r, any other control character as \\xHH, and the line and\n"
-    "         paragraph separators as \\u2028 and \\u2029\n"
+    "         paragraph separators as \\u2028 and \\u2029. With several\n"
+    "         FILEs, or with --files-from, each line starts with its FILE's\n"
+    "         path, and --json writes one JSON object per FILE per line:\n"
+    "         path, status (ok or error, then with error and exit), icons\n"
     "save     writes icon INDEX of FILE as a 16-colour .ico file; a black-\n"
     "         and-white icon has no such form (status 3): --original saves\n"
     "         it as stored\n"
@@ -62,6 +66,8 @@ constexpr std::string_view usageText =
     "\n"
     "--original  save and extract write each icon as stored: all its images\n"
     "            byte for byte; a picture as its icon at 32 bits\n"
+    "--files-from LIST  also takes the FILEs named in LIST (- for standard\n"
+    "            input), one a line, or separated by NUL bytes with --null\n"
     "--verbose   also shows the image libraries' own messages about broken\n"
     "            images, which are hidden otherwise\n"
     "\n"
@@ -69,7 +75,7 @@ constexpr std::string_view usageText =
     "output can't be written, 2 usage error, 3 an output can't be written\n"
     "(nothing partial is left), 4 FILE costs more than any real file and was\n"
     "handled only in part, 5 FILE was cut short while being read and was\n"
-    "handled only in part.\n";
+    "handled only in part. With several FILEs, the highest of their statuses.\n";
 
 // Where a command's results and messages go. The libraries' stderr may be
 // closed off (see main), so messages go to a copy of it taken at the start.
@@ -115,12 +121,25 @@ std::string noIconsMessage(const std::string& file, const ExtractionRun& run) {
     return shown(file) + ": no icons";
 }
 
-// A run that a limit ended early: said on stderr, and the exit status.
-int limitReached(Console& console, const std::string& file, const ExtractionRun& run, int icons) {
+// A file's result: its exit status, and what is said of it on stderr (empty
+// when nothing is).
+struct Outcome {
+    int status = Done;
+    std::string message;
+};
+
+int report(Console& console, const Outcome& outcome) {
+    if (!outcome.message.empty())
+        console.message(outcome.message);
+    return outcome.status;
+}
+
+// A run that a limit ended early: what is said, and the exit status.
+Outcome limitOutcome(const std::string& file, const ExtractionRun& run, int icons) {
     std::string why;
     switch (run.limit()) {
     case RunLimit::None:
-        return Done;
+        return {};
     case RunLimit::FileTooLarge:
         why = "larger than " + std::to_string(maxIconSourceBytes >> 20) + " MiB, not read";
         break;
@@ -144,8 +163,12 @@ int limitReached(Console& console, const std::string& file, const ExtractionRun&
         why = "an icon lists more than " + std::to_string(maxImagesPerIcon) + " images";
         break;
     }
-    console.message(shown(file) + ": stopped after " + std::to_string(icons) + " icons: " + why);
-    return run.limit() == RunLimit::FileCutShort ? CutShort : LimitReached;
+    return {run.limit() == RunLimit::FileCutShort ? CutShort : LimitReached,
+            shown(file) + ": stopped after " + std::to_string(icons) + " icons: " + why};
+}
+
+int limitReached(Console& console, const std::string& file, const ExtractionRun& run, int icons) {
+    return report(console, limitOutcome(file, run, icons));
 }
 
 std::string unreadableImages(const std::string& file, std::uint16_t index) {
@@ -207,10 +230,9 @@ const char* formatName(IconSource::Format format) {
     return "";
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, the
-// rest as its UTF-8.
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
+// Text in a JSON string: quotes, backslashes and control characters
+// escaped, the rest as its UTF-8.
+void appendJsonText(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
         case '"':
@@ -239,6 +261,34 @@ std::string jsonString(std::string_view text) {
                 out += "\\u" + hex(static_cast<unsigned char>(c), 4);
             else
                 out += c;
+        }
+    }
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    appendJsonText(out, text);
+    return out + '"';
+}
+
+// A file name's bytes as a JSON string: valid UTF-8 as text, and any other
+// byte as the lone surrogate U+DC80 to U+DCFF of its value, the form
+// Python's "surrogateescape" reads back into the same bytes.
+std::string jsonPath(std::string_view path) {
+    std::string out = "\"";
+    while (!path.empty()) {
+        size_t valid = 0;
+        while (valid < path.size()) {
+            const size_t length = utf8SequenceLength(path.substr(valid));
+            if (length == 0)
+                break;
+            valid += length;
+        }
+        appendJsonText(out, path.substr(0, valid));
+        path.remove_prefix(valid);
+        if (!path.empty()) {
+            out += "\\udc" + hex(static_cast<unsigned char>(path.front()), 2);
+            path.remove_prefix(1);
         }
     }
     return out + '"';
@@ -284,11 +334,30 @@ std::string storedImagesJson(const std::vector<StoredImageInfo>& infos) {
     return images + "]";
 }
 
-// JSON goes out one object a line as the icons come, so a file of many
-// icons is never held as one document.
-int list(Console& console, const std::string& file, bool json) {
+// How list writes. For one FILE, lines or a JSON array, which goes out one
+// object a line as the icons come, so a file of many icons is never held as
+// one document. For several, or names from a list: each line starts with its
+// file's path, and JSON is one object a file, on a line of its own.
+enum class ListForm { Lines, Json, PathLines, JsonLines };
+
+// One file's line of JSON Lines.
+std::string fileRecord(const std::string& file, const Outcome& outcome, const std::string& icons) {
+    JsonObject record;
+    if (outcome.status != Done)
+        record.add("error", outcome.message).add("exit", outcome.status);
+    return record.raw("icons", "[" + icons + "]")
+               .raw("path", jsonPath(file))
+               .add("status", outcome.status == Done ? "ok" : "error")
+               .text() +
+           "\n";
+}
+
+Outcome list(Console& console, const std::string& file, ListForm form) {
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     const std::string name = shown(file);
+    const bool json = form == ListForm::Json || form == ListForm::JsonLines;
+    const std::string linePath = form == ListForm::PathLines ? escapedField(name) + '\t' : "";
+    std::string icons;
     int listed = 0;
     const int count = forEachIcon(run, [&](std::uint16_t index, const Icon& icon) {
         const std::string caption = iconCaption(name, index);
@@ -314,10 +383,14 @@ int list(Console& console, const std::string& file, bool json) {
                                            .raw("source", sourceJson)
                                            .add("width", icon.width())
                                            .text();
-            console.print(listed == 0 ? "[\n" : ",\n");
-            console.print(object);
+            if (form == ListForm::JsonLines) {
+                icons += (listed == 0 ? "" : ",") + object;
+            } else {
+                console.print(listed == 0 ? "[\n" : ",\n");
+                console.print(object);
+            }
         } else {
-            console.print(std::to_string(index) + '\t' + escapedField(caption) + '\t' +
+            console.print(linePath + std::to_string(index) + '\t' + escapedField(caption) + '\t' +
                           std::to_string(icon.width()) + 'x' + std::to_string(icon.height()) +
                           '\t' + std::to_string(source.width) + 'x' +
                           std::to_string(source.height) + '\t' + std::to_string(source.bits) +
@@ -327,13 +400,92 @@ int list(Console& console, const std::string& file, bool json) {
         ++listed;
         return true;
     });
-    if (json && count > 0)
+    if (form == ListForm::Json && count > 0)
         console.print(listed > 0 ? "\n]\n" : "[\n]\n");
+    Outcome outcome;
     if (run.limit() != RunLimit::None)
-        return limitReached(console, file, run, listed);
-    if (count == 0)
-        return noIcons(console, noIconsMessage(file, run));
-    return Done;
+        outcome = limitOutcome(file, run, listed);
+    else if (count == 0)
+        outcome = {NoIcons, noIconsMessage(file, run)};
+    if (form == ListForm::JsonLines)
+        console.print(fileRecord(file, outcome, icons));
+    return outcome;
+}
+
+// The files a command works on: those named on the command line, then
+// those of a list (--files-from), read a name at a time, so that a corpus
+// of any size costs the memory of one name. Names are bytes; an empty one
+// is skipped.
+class FileNames {
+public:
+    explicit FileNames(std::vector<std::string> given) : given_(std::move(given)) {}
+    ~FileNames() {
+        close();
+        std::free(line_);
+    }
+    FileNames(const FileNames&) = delete;
+    FileNames& operator=(const FileNames&) = delete;
+
+    // Also the names of path ("-" for standard input), separated by
+    // separator. False, with error() saying why, when it can't be opened.
+    bool readFrom(const std::string& path, char separator) {
+        separator_ = separator;
+        listName_ = path == "-" ? std::string("standard input") : shown(path);
+        list_ = path == "-" ? stdin : std::fopen(path.c_str(), "rbe");
+        if (!list_)
+            error_ = listName_ + ": cannot be read: " + std::strerror(errno);
+        return list_ != nullptr;
+    }
+
+    std::optional<std::string> next() {
+        if (nextGiven_ < given_.size())
+            return given_[nextGiven_++];
+        while (list_) {
+            const ssize_t length = ::getdelim(&line_, &capacity_, separator_, list_);
+            if (length < 0) {
+                if (std::ferror(list_))
+                    error_ = listName_ + ": cannot be read: " + std::strerror(errno);
+                close();
+                break;
+            }
+            std::string name(line_, size_t(length));
+            if (!name.empty() && name.back() == separator_)
+                name.pop_back();
+            if (!name.empty())
+                return name;
+        }
+        return std::nullopt;
+    }
+
+    // Why the list could not be read to its end; empty when it was.
+    const std::string& error() const { return error_; }
+
+private:
+    void close() {
+        if (list_ && list_ != stdin)
+            std::fclose(list_);
+        list_ = nullptr;
+    }
+
+    std::vector<std::string> given_;
+    size_t nextGiven_ = 0;
+    FILE* list_ = nullptr;
+    std::string listName_;
+    char separator_ = '\n';
+    char* line_ = nullptr;
+    size_t capacity_ = 0;
+    std::string error_;
+};
+
+// Each file in turn: one that fails is said and counted, and the run goes
+// on. The status is the highest of the files'.
+int listAll(Console& console, FileNames& files, ListForm form) {
+    int worst = Done;
+    while (const std::optional<std::string> file = files.next())
+        worst = std::max(worst, report(console, list(console, *file, form)));
+    if (!files.error().empty())
+        worst = std::max(worst, report(console, {NoIcons, files.error()}));
+    return worst;
 }
 
 // Icon index as stored, written to target as its images are read from the
@@ -501,7 +653,7 @@ bool has(const std::vector<std::string>& list, std::string_view item) {
 
 int run(Console& console, const std::vector<std::string>& args) {
     // Names stay the bytes they were given: a file name need not be UTF-8.
-    Arguments split = splitArguments(args);
+    Arguments split = splitArguments(args, {"--files-from"});
     std::vector<std::string>& options = split.options;
     std::vector<std::string>& positional = split.positional;
     if (has(options, "--help")) {
@@ -518,8 +670,20 @@ int run(Console& console, const std::vector<std::string>& args) {
 
     const std::string command = positional.front();
     positional.erase(positional.begin());
+    // The list of names, taken out of the options before they are checked.
+    std::optional<std::string> fileList;
+    for (auto option = options.begin(); option != options.end();) {
+        if (!option->starts_with("--files-from=")) {
+            ++option;
+            continue;
+        }
+        if (fileList)
+            return usageError(console, "--files-from is given twice");
+        fileList = option->substr(std::string_view("--files-from=").size());
+        option = options.erase(option);
+    }
     const std::vector<std::string> allowed =
-        command == "list"      ? std::vector<std::string>{"--json"}
+        command == "list"      ? std::vector<std::string>{"--json", "--files-from", "--null"}
         : command == "save"    ? std::vector<std::string>{"--original"}
         : command == "extract" ? std::vector<std::string>{"--png", "--original"}
                                : std::vector<std::string>{};
@@ -530,10 +694,21 @@ int run(Console& console, const std::vector<std::string>& args) {
     if (original && has(options, "--png"))
         return usageError(console, "--png and --original exclude each other");
 
+    if (has(options, "--files-from"))
+        return usageError(console, "--files-from needs a LIST");
+    if (has(options, "--null") && !fileList)
+        return usageError(console, "--null goes with --files-from");
     if (command == "list") {
-        if (positional.size() != 1)
-            return usageError(console, "list takes one FILE");
-        return list(console, positional[0], has(options, "--json"));
+        if (positional.empty() && !fileList)
+            return usageError(console, "list takes a FILE");
+        const bool json = has(options, "--json");
+        const bool many = positional.size() > 1 || fileList;
+        const ListForm form = many ? (json ? ListForm::JsonLines : ListForm::PathLines)
+                                   : (json ? ListForm::Json : ListForm::Lines);
+        FileNames files(positional);
+        if (fileList && !files.readFrom(*fileList, has(options, "--null") ? '\0' : '\n'))
+            return report(console, {NoIcons, files.error()});
+        return listAll(console, files, form);
     }
     if (command == "save") {
         if (positional.size() != 3)

@@ -9,6 +9,7 @@
 #include "platform/io/filefill.h"
 #include "platform/io/pathtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <span>
 #include <unistd.h>
@@ -27,12 +28,17 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-Arguments splitArguments(const std::vector<std::string>& args) {
+Arguments splitArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string_view>& withValue) {
     Arguments split;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!optionsEnded && arg == "--")
             optionsEnded = true;
+        else if (!optionsEnded && i + 1 < args.size() &&
+                 std::find(withValue.begin(), withValue.end(), arg) != withValue.end())
+            split.options.push_back(arg + "=" + args[++i]);
         else if (!optionsEnded && arg == "-h")
             split.options.push_back("--help");
         else if (!optionsEnded && arg.starts_with("--"))

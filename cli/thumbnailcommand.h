@@ -34,13 +34,16 @@ CommandResult thumbnailOfOpenedFile(OpenedFile&& opened, const std::string& inpu
 std::string oneLine(std::string_view text);
 
 // A command line as both programs read it: "--" ends the options, "-h" is
-// "--help", and any other word starting "--" before that is an option.
-// Everything else is for the command, as the bytes it was given.
+// "--help", and any other word starting "--" before that is an option. An
+// option of withValue takes the next word as its value, kept as
+// "--option=value" as if written so. Everything else is for the command, as
+// the bytes it was given.
 struct Arguments {
     std::vector<std::string> options;
     std::vector<std::string> positional;
 };
-Arguments splitArguments(const std::vector<std::string>& args);
+Arguments splitArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string_view>& withValue = {});
 
 // A number as the commands read them: decimal, white space around it
 // allowed, a "+" only after that white space; nullopt otherwise or above

@@ -12,10 +12,9 @@ bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char hi
     return byte >= low && byte <= high;
 }
 
-// How many bytes the valid UTF-8 sequence at the start of text takes; 0 when
-// it is not one. Overlong forms, surrogates and code points past U+10FFFF
-// are not.
-size_t sequenceLength(std::string_view text) {
+} // namespace
+
+size_t utf8SequenceLength(std::string_view text) {
     const auto at = [&](size_t i) { return i < text.size() ? (unsigned char)text[i] : 0; };
     const unsigned char lead = at(0);
     if (lead < 0x80)
@@ -35,6 +34,8 @@ size_t sequenceLength(std::string_view text) {
     return 0;
 }
 
+namespace {
+
 std::string currentFolder() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
@@ -46,7 +47,7 @@ std::string displayPath(std::string_view nativePath) {
     std::string text;
     text.reserve(nativePath.size());
     while (!nativePath.empty()) {
-        const size_t length = sequenceLength(nativePath);
+        const size_t length = utf8SequenceLength(nativePath);
         if (length == 0) {
             text += "\xEF\xBF\xBD";
             nativePath.remove_prefix(1);
