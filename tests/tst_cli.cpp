@@ -194,7 +194,9 @@ private slots:
         QTest::newRow("nothing") << QStringList{};
         QTest::newRow("unknown command") << QStringList{"show", "x.ico"};
         QTest::newRow("list without a file") << QStringList{"list"};
-        QTest::newRow("list with two files") << QStringList{"list", "a", "b"};
+        QTest::newRow("--null without a list") << QStringList{"list", "a", "--null"};
+        QTest::newRow("--files-from without LIST") << QStringList{"list", "--files-from"};
+        QTest::newRow("two lists") << QStringList{"list", "--files-from", "a", "--files-from=b"};
         QTest::newRow("--png belongs to extract") << QStringList{"list", "a", "--png"};
         QTest::newRow("unknown option") << QStringList{"extract", "a", "d", "--bmp"};
         QTest::newRow("index not a number") << QStringList{"save", "a", "x", "o.ico"};
@@ -215,6 +217,84 @@ private slots:
         QVERIFY(run.err.contains("Usage:"));
     }
 
+    // Several files, or names from a list: each file's own lines or JSON
+    // record, a failing file among them reported and passed, and the
+    // highest status at the end.
+    void manyFiles() {
+        const QStringList files{colourIco, text, program};
+        const Run lines = runCli(QStringList{"list"} + files);
+        QCOMPARE(lines.status, 1);
+        QCOMPARE(lines.err, QStringLiteral("zendrilo-cli: %1: no icons\n").arg(text));
+        QStringList expected;
+        for (const QString& file : {colourIco, program})
+            for (const QString& line : runCli({"list", file}).out.split('\n', Qt::SkipEmptyParts))
+                expected << file + '\t' + line;
+        QCOMPARE(lines.out.split('\n', Qt::SkipEmptyParts), expected);
+
+        const Run json = runCli(QStringList{"list", "--json"} + files);
+        QCOMPARE(json.status, 1);
+        const QStringList records = json.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(records.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject record = QJsonDocument::fromJson(records[i].toUtf8()).object();
+            QCOMPARE(record["path"].toString(), files[i]);
+            if (files[i] == text) {
+                QCOMPARE(record.keys(), QStringList({"error", "exit", "icons", "path", "status"}));
+                QCOMPARE(record["status"].toString(), QStringLiteral("error"));
+                QCOMPARE(record["exit"].toInt(), 1);
+                QCOMPARE(record["error"].toString(), text + ": no icons");
+                QVERIFY(record["icons"].toArray().isEmpty());
+            } else {
+                QCOMPARE(record.keys(), QStringList({"icons", "path", "status"}));
+                QCOMPARE(record["status"].toString(), QStringLiteral("ok"));
+                const QJsonArray alone =
+                    QJsonDocument::fromJson(runCli({"list", files[i], "--json"}).out.toUtf8())
+                        .array();
+                QCOMPARE(record["icons"].toArray(), alone);
+            }
+        }
+    }
+
+    // Names from a list, a line or a NUL byte apart, as bytes: a name that
+    // is not UTF-8 is found, and its record gives its bytes back as
+    // surrogate escapes. Empty names are passed over.
+    void namesFromAList_data() {
+        QTest::addColumn<char>("separator");
+        QTest::newRow("lines") << '\n';
+        QTest::newRow("NUL bytes") << '\0';
+    }
+    void namesFromAList() {
+        QFETCH(char, separator);
+        const QByteArray odd = QFile::encodeName(inputs.path()) + "/a\xff\x01"
+                                                                  "b.ico";
+        const QByteArray content = fixtures::fileBytes(colourIco);
+        {
+            std::FILE* file = std::fopen(odd.constData(), "wb");
+            QVERIFY(file);
+            QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), file),
+                     size_t(content.size()));
+            QCOMPARE(std::fclose(file), 0);
+        }
+        const QString list = input(separator ? "names.txt" : "names.bin");
+        QVERIFY(fixtures::writeFileBytes(list, odd + separator + separator +
+                                                   QFile::encodeName(program) + separator));
+        QStringList args{"list", "--json", "--files-from", list};
+        if (!separator)
+            args << "--null";
+        const Run run = runCli(args);
+        ::unlink(odd.constData());
+        QCOMPARE(run.status, 0);
+        const QStringList records = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(records.size(), 2);
+        QVERIFY2(records[0].startsWith(
+                     QStringLiteral("{\"icons\":[{\"caption\":\"a\uFFFD\\u0001b.ico Icon 0\"")),
+                 qPrintable(records[0].left(80)));
+        QVERIFY2(records[0].contains(
+                     QStringLiteral("\"path\":\"%1/a\\udcff\\u0001b.ico\"").arg(inputs.path())),
+                 qPrintable(records[0]));
+        QCOMPARE(QJsonDocument::fromJson(records[1].toUtf8())["path"].toString(), program);
+    }
+
     void noIcons_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("list of a text file") << QStringList{"list", "@notes.txt"};
@@ -224,6 +304,7 @@ private slots:
         QTest::newRow("save past the last icon")
             << QStringList{"save", "@sixteen.ico", "1", "@o.ico"};
         QTest::newRow("extract from a text file") << QStringList{"extract", "@notes.txt", "@out"};
+        QTest::newRow("list from a missing list") << QStringList{"list", "--files-from", "@none"};
     }
     void noIcons() {
         QFETCH(QStringList, args);
