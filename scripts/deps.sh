@@ -10,7 +10,7 @@ zendrilo_packages=(
     xvfb xauth trayer libxcb1-dev openbox x11-utils wmctrl
     desktop-file-utils appstream dpkg-dev
     tumbler bubblewrap dbus
-    libwine
+    libwine parallel
     at-spi2-core python3-pyatspi xdotool
     debhelper lintian devscripts
     lxqt-panel libxcb-xtest0-dev

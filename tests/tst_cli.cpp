@@ -3,6 +3,7 @@
 #include "engine/icofile.h"
 #include "engine/iconcontainer.h"
 #include "fixtures/iconfixtures.h"
+#include "fixtures/realdisplay.h"
 #include "fixtures/testfiles.h"
 
 #include <QBuffer>
@@ -253,6 +254,41 @@ private slots:
                 QCOMPARE(record["icons"].toArray(), alone);
             }
         }
+    }
+
+    // A corpus spread over two local workers by GNU parallel, the names
+    // going through the pipe a few at a time as the README shows: the
+    // merged records are those of one run, in some order.
+    void spreadWithParallel() {
+        const QString parallel = QStandardPaths::findExecutable("parallel");
+        ZENDRILO_NEED_STARTED(parallel.isEmpty() ? QStringLiteral("GNU parallel is missing")
+                                                 : QString());
+        QByteArray names;
+        QStringList files;
+        for (const QString& name : QDir(inputs.path()).entryList(QDir::Files, QDir::Name)) {
+            files << inputs.filePath(name);
+            names += QFile::encodeName(files.last()) + '\0';
+        }
+        QVERIFY(files.size() >= 5);
+        const QString list = input("corpus.list");
+        QVERIFY(fixtures::writeFileBytes(list, names));
+        QProcess spread;
+        spread.setStandardInputFile(list);
+        const Run merged =
+            fixtures::runToEnd(spread, parallel,
+                               {"-0", "--pipe", "--recend", "\\0", "-N", "2", "--sshlogin",
+                                "2/:", cli, "list", "--json", "--null", "--files-from", "-"},
+                               60000);
+        const Run one = runCli({"list", "--json", "--null", "--files-from", list});
+        // parallel's status counts the jobs that failed: here those that
+        // met a file without icons.
+        QVERIFY2(merged.status >= 0 && merged.status <= 100, qPrintable(merged.err));
+        QStringList mergedRecords = merged.out.split('\n', Qt::SkipEmptyParts);
+        QStringList oneRecords = one.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(oneRecords.size(), files.size());
+        mergedRecords.sort();
+        oneRecords.sort();
+        QCOMPARE(mergedRecords, oneRecords);
     }
 
     // Names from a list, a line or a NUL byte apart, as bytes: a name that
