@@ -61,6 +61,11 @@ struct Pixels {
 // Width x height pixels, all 0; a null one when they can't be allocated.
 Pixels newPixels(int width, int height);
 
+// A pixel's bit in a mask row, leftmost pixel in the top bit.
+constexpr unsigned char monoBit(int x) {
+    return static_cast<unsigned char>(0x80 >> (x & 7));
+}
+
 // One bit a pixel, the leftmost in a byte's top bit, 1 = transparent. Rows
 // are padded to 32 bits, as in a DIB's AND mask.
 struct MaskBits {
@@ -72,16 +77,16 @@ struct MaskBits {
     bool isNull() const { return bits.empty(); }
     unsigned char* row(int y) { return bits.data() + y * stride; }
     const unsigned char* row(int y) const { return bits.data() + y * stride; }
+    bool transparent(int x, int y) const { return row(y)[x >> 3] & monoBit(x); }
+    void setTransparent(int x, int y, bool transparent) {
+        unsigned char& byte = row(y)[x >> 3];
+        byte = transparent ? byte | monoBit(x) : byte & ~monoBit(x);
+    }
     bool operator==(const MaskBits&) const = default;
 };
 // Width x height bits, all 0 (opaque); a null one when they can't be
 // allocated.
 MaskBits newMaskBits(int width, int height);
-
-// A pixel's bit in a mask row, leftmost pixel in the top bit.
-constexpr unsigned char monoBit(int x) {
-    return static_cast<unsigned char>(0x80 >> (x & 7));
-}
 
 // Copies one packed 1-bit row, clearing the bits past the width.
 void copyMonoRow(unsigned char* out, const unsigned char* source, int width);

@@ -22,11 +22,6 @@ void reconcile(Pixels& colour, MaskBits& mask, bool alphaUsed) {
         reconcileRow(colour.row(y), mask.row(y), colour.width, alphaUsed);
 }
 
-void setMaskBit(MaskBits& mask, int x, int y, bool transparent) {
-    unsigned char& byte = mask.row(y)[x >> 3];
-    byte = transparent ? byte | monoBit(x) : byte & ~monoBit(x);
-}
-
 // width x height scaled to fit into side x side with its aspect kept, the
 // shorter side truncated, never below one pixel.
 std::pair<int, int> fitInto(int width, int height, int side) {
@@ -98,8 +93,8 @@ std::optional<Icon> iconFromPicture(std::span<const char> file, const char* form
     const int top = (s - fitHeight) / 2;
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x)
-            setMaskBit(icon.mask, x, y,
-                       y < top || y >= top + fitHeight || x < left || x >= left + fitWidth);
+            icon.mask.setTransparent(
+                x, y, y < top || y >= top + fitHeight || x < left || x >= left + fitWidth);
     for (int y = 0; y < fitHeight; ++y)
         std::copy_n(picture.row(y), fitWidth, icon.colour.row(top + y) + left);
     // Its alpha (255 where the picture has none) is what is drawn.

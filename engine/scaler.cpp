@@ -100,10 +100,6 @@ Pixels scaled(const Pixels& source, int width, int height) {
     return out;
 }
 
-} // namespace zendrilo
-
-namespace zendrilo {
-
 MaskBits scaledMask(const MaskBits& source, int firstRow, int rows, int width, int height) {
     if (source.isNull() || rows < 1 || firstRow < 0 || firstRow + rows > source.height ||
         width < 1 || height < 1 || width > maxPictureSide || height > maxPictureSide)

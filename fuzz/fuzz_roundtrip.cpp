@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const bool masked = fuzz::masked(icon.mask, x, y);
-            check(fuzz::masked(back.mask, x, y) == masked, "mask bit");
+            const bool masked = icon.mask.transparent(x, y);
+            check(back.mask.transparent(x, y) == masked, "mask bit");
             if (masked) {
                 check(qAlpha(qt.pixel(x, y)) == 0, "Qt sees a masked pixel");
                 continue;

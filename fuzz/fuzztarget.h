@@ -18,10 +18,6 @@ inline std::span<const char> bytes(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-inline bool masked(const MaskBits& mask, int x, int y) {
-    return mask.row(y)[x >> 3] & monoBit(x);
-}
-
 // An icon handed out must keep the contract whatever the input was.
 inline void check(const Icon& icon) {
     constexpr int s = standardIconSize;
@@ -39,7 +35,7 @@ inline void check(const Icon& icon) {
         for (int y = 0; good && y < s; ++y)
             for (int x = 0; good && x < s; ++x) {
                 const bool clear = icon.colour.row(y)[x] >> 24 == 0;
-                const bool under = masked(icon.mask, x, y);
+                const bool under = icon.mask.transparent(x, y);
                 good = ownAlpha ? (!clear || under) : clear == under;
             }
     }

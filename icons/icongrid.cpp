@@ -11,12 +11,6 @@
 
 namespace zendrilo {
 
-namespace {
-bool maskBit(const MaskBits& mask, int x, int y) {
-    return mask.row(y)[x >> 3] & monoBit(x);
-}
-} // namespace
-
 CellGrid* createStringGrid1(QWidget* parent) {
     auto* grid = new CellGrid(parent);
     grid->setObjectName(QStringLiteral("StringGrid1"));
@@ -99,8 +93,8 @@ void drawIcon(QPainter& painter, const QPoint& at, const Icon& icon, qreal ratio
     bool inverts = false;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool xorBit = maskBit(mask, x, y + height);
-            if (!maskBit(mask, x, y)) {
+            const bool xorBit = mask.transparent(x, y + height);
+            if (!mask.transparent(x, y)) {
                 opaque.setPixel(x, y, xorBit ? 0xffffffffu : 0xff000000u);
             } else if (xorBit) {
                 inverting.setPixel(x, y, 0xffffffffu);
