@@ -21,6 +21,26 @@ bool owns(const QWindow* window, const QWindow* modal) {
     return false;
 }
 
+// Whether the keyboard is with this program or with no one. The server is
+// asked where it can be: Qt's active window trails it both ways, and a
+// window shown a moment ago may already hold the keyboard there while Qt
+// still names the main window. Elsewhere Qt's record has to do; at a click
+// on a button of the closing window it may still be one hidden a moment
+// ago, so a hidden one counts as ours.
+bool keyboardNotElsewhere(const QWidget* closing) {
+    switch (keyboardHolder()) {
+    case KeyboardHolder::Nobody:
+    case KeyboardHolder::ThisProgram:
+        return true;
+    case KeyboardHolder::OtherProgram:
+        return false;
+    case KeyboardHolder::Unknown:
+        break;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    return !active || active == closing || !active->isVisible();
+}
+
 } // namespace
 
 SecondaryWindow::SecondaryWindow(QWidget* mainWindow, const QString& caption, QSize clientSize)
@@ -53,14 +73,11 @@ void SecondaryWindow::openWindow() {
 }
 
 void SecondaryWindow::closeWindow() {
-    // The keyboard goes back to the main window unless another shown window
-    // of ours holds it. Without a window manager nothing else does that: the
-    // focus falls to the root window, no window of ours is active, and the
-    // main window's shortcuts don't answer. Qt's active window trails the
-    // server here: at a click on a button of this window it may still be
-    // one hidden a moment ago, so a hidden one counts as ours.
-    const QWidget* active = QApplication::activeWindow();
-    const bool keyboardIsOurs = !active || active == this || !active->isVisible();
+    // The keyboard goes back to the main window unless another program
+    // holds it. Without a window manager nothing else does that: the focus
+    // falls to the root window, no window of ours is active, and the main
+    // window's shortcuts don't answer.
+    const bool keyboardIsOurs = keyboardNotElsewhere(this);
     hide();
     if (keyboardIsOurs && mainWindow_ && mainWindow_->isVisible() && !mainWindow_->isMinimized())
         mainWindow_->activateWindow();

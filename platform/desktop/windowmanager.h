@@ -16,4 +16,10 @@ QMargins plannedFrameMargins(QWindow* window);
 // window switcher. Takes effect when the window is next mapped.
 void keepOffTaskbar(QWindow* window);
 
+// Who has the keyboard as the display server sees it now, which Qt's own
+// record may trail: a window of this program, nobody (the root window or
+// none), or another program. Unknown where the platform can't tell.
+enum class KeyboardHolder { Unknown, Nobody, ThisProgram, OtherProgram };
+KeyboardHolder keyboardHolder();
+
 } // namespace zendrilo

@@ -145,4 +145,34 @@ void keepOffTaskbar(QWindow* window) {
     xcb_flush(c);
 }
 
+KeyboardHolder keyboardHolder() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return KeyboardHolder::Unknown;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    if (!focus)
+        return KeyboardHolder::Unknown;
+    if (focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return KeyboardHolder::Nobody;
+    std::vector<xcb_window_t> ours;
+    for (const QWindow* window : QGuiApplication::allWindows())
+        if (window->handle())
+            ours.push_back(xcb_window_t(window->winId()));
+    // The focus may sit in a child of a top-level window; a window manager's
+    // frame stands between a top-level and the root.
+    xcb_window_t window = focus->focus;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (std::find(ours.begin(), ours.end(), window) != ours.end())
+            return KeyboardHolder::ThisProgram;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        // A focus window that is gone has left the keyboard to no one.
+        if (!tree || window == tree->root)
+            return depth == 0 ? KeyboardHolder::Nobody : KeyboardHolder::OtherProgram;
+        window = tree->parent;
+    }
+    return KeyboardHolder::OtherProgram;
+}
+
 } // namespace zendrilo
