@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -40,7 +41,8 @@ constexpr std::string_view usageText =
     "  zendrilo-cli list FILE... [--json]\n"
     "  zendrilo-cli list --files-from LIST [--null] [FILE...] [--json]\n"
     "  zendrilo-cli save FILE INDEX OUT.ico [--original]\n"
-    "  zendrilo-cli extract FILE DIR [--png | --original]\n"
+    "  zendrilo-cli extract FILE... DIR [--png | --original [--by-hash]]\n"
+    "  zendrilo-cli extract --files-from LIST [--null] [FILE...] DIR [...]\n"
     "  zendrilo-cli thumbnail [-s SIZE] FILE OUT.png\n"
     "  zendrilo-cli -h | --help | --version\n"
     "\n"
@@ -48,7 +50,8 @@ constexpr std::string_view usageText =
     "         width x height, the source image it was made from (width x\n"
     "         height, bits per pixel, dib, png or picture), colour or mono;\n"
     "         tab-separated, or a JSON array with --json, which also lists\n"
-    "         each icon's stored images. In a line, a caption's backslash,\n"
+    "         each icon's stored images and the sha256 of what --original\n"
+    "         writes for it. In a line, a caption's backslash,\n"
     "         tab, newline and carriage return are written as \\\\, \\t, \\n and\n"
     "         \\r, any other control character as \\xHH, and the line and\n"
     "         paragraph separators as \\u2028 and \\u2029. With several\n"
@@ -58,7 +61,7 @@ constexpr std::string_view usageText =
     "save     writes icon INDEX of FILE as a 16-colour .ico file; a black-\n"
     "         and-white icon has no such form (status 3): --original saves\n"
     "         it as stored\n"
-    "extract  writes every icon of FILE as DIR/<name>-<index>.ico in 16\n"
+    "extract  writes every icon of each FILE as DIR/<name>-<index>.ico in 16\n"
     "         colours, or with --png as full-colour PNG files\n"
     "thumbnail writes FILE's first icon as a PNG for a file manager: the\n"
     "         image that serves SIZE (default 128) best, scaled down to fit\n"
@@ -66,6 +69,9 @@ constexpr std::string_view usageText =
     "\n"
     "--original  save and extract write each icon as stored: all its images\n"
     "            byte for byte; a picture as its icon at 32 bits\n"
+    "--by-hash   extract --original writes each distinct icon once, as\n"
+    "            DIR/<sha256>.ico, one already there is not written again;\n"
+    "            DIR/index.jsonl has each FILE's indices and their sha256\n"
     "--files-from LIST  also takes the FILEs named in LIST (- for standard\n"
     "            input), one a line, or separated by NUL bytes with --null\n"
     "--verbose   also shows the image libraries' own messages about broken\n"
@@ -318,14 +324,14 @@ private:
     std::string text_;
 };
 
-std::string storedImagesJson(const std::vector<StoredImageInfo>& infos) {
+std::string storedImagesJson(const OriginalLayout& layout) {
     std::string images = "[";
-    for (const StoredImageInfo& image : infos) {
+    for (const PlacedImage& image : layout.images) {
         if (images.size() > 1)
             images += ",";
         images += JsonObject()
                       .add("bits", image.source.bits)
-                      .add("bytes", std::int64_t(image.bytes))
+                      .add("bytes", std::int64_t(image.place.span.size))
                       .add("format", formatName(image.source.format))
                       .add("height", image.source.height)
                       .add("width", image.source.width)
@@ -359,15 +365,22 @@ Outcome list(Console& console, const std::string& file, ListForm form) {
     const std::string linePath = form == ListForm::PathLines ? escapedField(name) + '\t' : "";
     std::string icons;
     int listed = 0;
+    OriginalDigests digests;
+    std::optional<std::uint16_t> unreadable;
     const int count = forEachIcon(run, [&](std::uint16_t index, const Icon& icon) {
         const std::string caption = iconCaption(name, index);
         const IconSource& source = icon.source;
-        // Sizes come from the headers: the images themselves are not read.
-        const std::vector<StoredImageInfo> images =
-            json ? run.storedImageInfo(index) : std::vector<StoredImageInfo>();
-        if (run.limit() == RunLimit::ImagesPerGroup)
-            return false;
         if (json) {
+            // The digest reads the images, and counts them against the
+            // run's cap itself.
+            const OriginalLayout layout = originalLayout(run, index, Counted::ByCaller);
+            if (run.limit() == RunLimit::ImagesPerGroup)
+                return false;
+            const std::optional<Sha256::Digest> digest = digests.of(run, layout, icon);
+            if (!digest) {
+                unreadable = index;
+                return false;
+            }
             const std::string sourceJson = JsonObject()
                                                .add("bits", source.bits)
                                                .add("format", formatName(source.format))
@@ -378,8 +391,9 @@ Outcome list(Console& console, const std::string& file, ListForm form) {
                                            .add("caption", caption)
                                            .flag("colour", icon.hasColour())
                                            .add("height", icon.height())
-                                           .raw("images", storedImagesJson(images))
+                                           .raw("images", storedImagesJson(layout))
                                            .add("index", index)
+                                           .add("sha256", Sha256::hex(*digest))
                                            .raw("source", sourceJson)
                                            .add("width", icon.width())
                                            .text();
@@ -405,6 +419,8 @@ Outcome list(Console& console, const std::string& file, ListForm form) {
     Outcome outcome;
     if (run.limit() != RunLimit::None)
         outcome = limitOutcome(file, run, listed);
+    else if (unreadable)
+        outcome = {NoIcons, unreadableImages(file, *unreadable)};
     else if (count == 0)
         outcome = {NoIcons, noIconsMessage(file, run)};
     if (form == ListForm::JsonLines)
@@ -491,19 +507,14 @@ int listAll(Console& console, FileNames& files, ListForm form) {
 // Icon index as stored, written to target as its images are read from the
 // run: an icon that lists a large image many times makes a file far larger
 // than what it is read from, and it is never held whole. False, with nothing
-// written, when its images can no longer be read. A picture has no stored
-// images; its icon is made at 32 bits, which is small.
+// written, when its images can no longer be read.
 bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon& icon,
                    const std::string& target, Durability durability, Links links) {
-    if (icon.source.format == IconSource::Format::Picture) {
-        writeFileAtomically(
-            target, [&icon] { return *originalIconFile({}, icon); }, durability, links);
-        return true;
-    }
-    if (layout.images.empty())
+    if (icon.source.format != IconSource::Format::Picture && layout.images.empty())
         return false;
     AtomicFile out(target, durability, links);
-    if (!writeIconFile(run, layout, [&out](std::span<const char> bytes) { out.write(bytes); }))
+    if (!writeOriginalIcon(run, layout, icon,
+                           [&out](std::span<const char> bytes) { out.write(bytes); }))
         return false;
     out.commit();
     return true;
@@ -573,72 +584,162 @@ std::string baseName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-enum class Output { SixteenColours, Png, Original };
+enum class Output { SixteenColours, Png, Original, OriginalByHash };
 
-// A write failure stops at once: the folder or the disk will refuse the rest
-// too. An icon that can't be held in 16 colours (black and white) is reported
-// and skipped, and the others are still written; the exit status says so.
+// Where extract writes, over all the files of a run. The folder is synced
+// once, at the end of the run, not once per file. With --by-hash, index.jsonl
+// is written beside the icons as the run goes and takes the place of the one
+// before only at its end.
+struct ExtractTarget {
+    ExtractTarget(std::string folder, Output how)
+        : dir(std::move(folder)), stem(dir.ends_with('/') ? dir : dir + '/'), output(how) {}
+    std::string dir;
+    std::string stem; // the folder with its closing '/'
+    Output output;
+    OriginalDigests digests;
+    std::unique_ptr<AtomicFile> index;
+    bool written = false;
+    bool failed = false; // a write failed: the folder or disk will refuse the rest too
+};
+
+// An icon file already in place under its digest: a regular file of the size
+// it would be written at. Anything else there is replaced, a link included.
+bool alreadyThere(const std::string& target, const OriginalLayout& layout, const Icon& icon) {
+    const std::optional<std::uint64_t> size = regularFileSize(target);
+    if (!size)
+        return false;
+    if (icon.source.format != IconSource::Format::Picture)
+        return *size == iconFileSize(layout);
+    const std::optional<std::vector<char>> made = originalIconFile({}, icon);
+    return made && *size == made->size();
+}
+
+// One file's icons into the target. A write failure ends the run: the rest
+// would be refused too. An icon that can't be held in 16 colours (black and
+// white) is reported and skipped, and the others are still written; the exit
+// status says so. Messages are said as they come; the outcome holds the
+// file's status and the first of them.
 //
 // Each file is replaced atomically as it is written, so nothing partial is
-// ever left under an icon's name; the file system is synced once at the end,
-// not once per file, before the command reports success. A symbolic link
-// under an icon's name is replaced, never followed: the folder may be shared,
-// and the link someone else's.
-int extract(Console& console, const std::string& file, const std::string& dir, Output output) {
+// ever left under an icon's name. A symbolic link under an icon's name is
+// replaced, never followed: the folder may be shared, and the link someone
+// else's.
+Outcome extract(Console& console, const std::string& file, ExtractTarget& target) {
+    const Output output = target.output;
     const bool png = output == Output::Png;
-    const std::string stem = (dir.ends_with('/') ? dir : dir + '/') + baseName(file) + "-";
-    int status = Done;
-    bool written = false;
+    const std::string stem = target.stem + baseName(file) + "-";
+    Outcome result;
+    const auto say = [&](int status, const std::string& message) {
+        console.message(message);
+        result.status = std::max(result.status, status);
+        if (result.message.empty())
+            result.message = message;
+    };
+    std::string hashes; // the index's entries for this file
     int handled = 0;
     ExtractionRun run = ExtractionRun::fromNativePath(file);
     const int count = forEachIcon(run, [&](std::uint16_t index, const Icon& icon) {
         // A missing folder is made; one that can't be made fails on the
         // first file with "Cannot create file".
         if (index == 0)
-            makeFolders(dir);
-        const std::string target = stem + std::to_string(index) + (png ? ".png" : ".ico");
+            makeFolders(target.dir);
+        std::string name = stem + std::to_string(index) + (png ? ".png" : ".ico");
         try {
             if (png) {
                 writeFileAtomically(
-                    target, [&] { return pngBytes(icon); }, Durability::Deferred, Links::Replace);
+                    name, [&] { return pngBytes(icon); }, Durability::Deferred, Links::Replace);
+            } else if (output == Output::OriginalByHash) {
+                // Counted once for each set of images, as the digest reads
+                // them; the same icon after it is not written again.
+                const OriginalLayout layout = originalLayout(run, index, Counted::ByCaller);
+                if (run.limit() == RunLimit::ImagesPerGroup)
+                    return false;
+                const std::optional<Sha256::Digest> digest = target.digests.of(run, layout, icon);
+                if (!digest && run.limit() != RunLimit::None)
+                    return false;
+                if (!digest) {
+                    say(NoIcons, unreadableImages(file, index));
+                    ++handled;
+                    return true;
+                }
+                const std::string hex = Sha256::hex(*digest);
+                name = target.stem + hex + ".ico";
+                if (!alreadyThere(name, layout, icon) &&
+                    !writeOriginal(run, layout, icon, name, Durability::Deferred, Links::Replace)) {
+                    say(NoIcons, unreadableImages(file, index));
+                    ++handled;
+                    return true;
+                }
+                hashes += (hashes.empty() ? "" : ",") +
+                          JsonObject().add("index", index).add("sha256", hex).text();
             } else if (output == Output::Original) {
                 const OriginalLayout layout = originalLayout(run, index);
                 if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::ImagesPerGroup)
                     return false;
                 // The file changed under the run: the others are still written.
-                if (!writeOriginal(run, layout, icon, target, Durability::Deferred,
-                                   Links::Replace)) {
-                    console.message(unreadableImages(file, index));
-                    status = std::max<int>(status, NoIcons);
+                if (!writeOriginal(run, layout, icon, name, Durability::Deferred, Links::Replace)) {
+                    say(NoIcons, unreadableImages(file, index));
                     ++handled;
                     return true;
                 }
             } else {
                 writeFileAtomically(
-                    target, [&] { return sixteenColourFile(icon, index); }, Durability::Deferred,
+                    name, [&] { return sixteenColourFile(icon, index); }, Durability::Deferred,
                     Links::Replace);
             }
-            written = true;
+            target.written = true;
         } catch (const PlatformError& error) {
             if (output != Output::SixteenColours || icon.hasColour()) {
-                status = cannotWrite(console, error);
+                say(CannotWrite, error.message());
+                target.failed = true;
                 return false;
             }
-            console.message(shown(target) + ": " + error.message());
-            status = CannotWrite;
+            say(CannotWrite, shown(name) + ": " + error.message());
         }
         ++handled;
         return true;
     });
-    if (written && !syncFileSystem(dir) && status == Done)
-        status = cannotWrite(console, streamWriteError());
     // A cut outweighs icons whose images could not be read: it is why.
-    const bool cut = run.limit() == RunLimit::FileCutShort && status != CannotWrite;
-    if (cut || (status == Done && run.limit() != RunLimit::None))
-        return limitReached(console, file, run, handled);
-    if (count == 0)
-        return noIcons(console, noIconsMessage(file, run));
-    return status;
+    const bool cut = run.limit() == RunLimit::FileCutShort && result.status != CannotWrite;
+    if (cut || (result.status == Done && run.limit() != RunLimit::None)) {
+        const Outcome limit = limitOutcome(file, run, handled);
+        say(limit.status, limit.message);
+    } else if (count == 0) {
+        say(NoIcons, noIconsMessage(file, run));
+    }
+    if (target.index && !target.failed)
+        target.index->write(fileRecord(file, result, hashes));
+    return result;
+}
+
+// Each file in turn into one folder; the status is the highest of the
+// files'. Everything written is on the disk before success is reported.
+int extractAll(Console& console, FileNames& files, ExtractTarget& target) {
+    int worst = Done;
+    try {
+        if (target.output == Output::OriginalByHash) {
+            makeFolders(target.dir);
+            target.index = std::make_unique<AtomicFile>(target.stem + "index.jsonl",
+                                                        Durability::Deferred, Links::Replace);
+        }
+        while (!target.failed) {
+            const std::optional<std::string> file = files.next();
+            if (!file)
+                break;
+            worst = std::max(worst, extract(console, *file, target).status);
+        }
+        if (!files.error().empty())
+            worst = std::max(worst, report(console, {NoIcons, files.error()}));
+        if (target.index && !target.failed) {
+            target.index->commit();
+            target.written = true;
+        }
+    } catch (const PlatformError& error) {
+        return std::max(worst, cannotWrite(console, error));
+    }
+    if (target.written && !syncFileSystem(target.dir) && worst == Done)
+        worst = cannotWrite(console, streamWriteError());
+    return worst;
 }
 
 std::optional<std::uint16_t> parseIndex(std::string_view text) {
@@ -683,10 +784,11 @@ int run(Console& console, const std::vector<std::string>& args) {
         option = options.erase(option);
     }
     const std::vector<std::string> allowed =
-        command == "list"      ? std::vector<std::string>{"--json", "--files-from", "--null"}
-        : command == "save"    ? std::vector<std::string>{"--original"}
-        : command == "extract" ? std::vector<std::string>{"--png", "--original"}
-                               : std::vector<std::string>{};
+        command == "list"   ? std::vector<std::string>{"--json", "--files-from", "--null"}
+        : command == "save" ? std::vector<std::string>{"--original"}
+        : command == "extract"
+            ? std::vector<std::string>{"--png", "--original", "--by-hash", "--files-from", "--null"}
+            : std::vector<std::string>{};
     for (const std::string& option : options)
         if (!has(allowed, option))
             return usageError(console, "unknown option " + displayPath(option));
@@ -698,6 +800,16 @@ int run(Console& console, const std::vector<std::string>& args) {
         return usageError(console, "--files-from needs a LIST");
     if (has(options, "--null") && !fileList)
         return usageError(console, "--null goes with --files-from");
+    // The FILEs given, then those of the list; null, with the reason said,
+    // when the list can't be opened.
+    const auto namedFiles = [&](std::vector<std::string> given) {
+        auto files = std::make_unique<FileNames>(std::move(given));
+        if (fileList && !files->readFrom(*fileList, has(options, "--null") ? '\0' : '\n')) {
+            report(console, {NoIcons, files->error()});
+            files.reset();
+        }
+        return files;
+    };
     if (command == "list") {
         if (positional.empty() && !fileList)
             return usageError(console, "list takes a FILE");
@@ -705,10 +817,10 @@ int run(Console& console, const std::vector<std::string>& args) {
         const bool many = positional.size() > 1 || fileList;
         const ListForm form = many ? (json ? ListForm::JsonLines : ListForm::PathLines)
                                    : (json ? ListForm::Json : ListForm::Lines);
-        FileNames files(positional);
-        if (fileList && !files.readFrom(*fileList, has(options, "--null") ? '\0' : '\n'))
-            return report(console, {NoIcons, files.error()});
-        return listAll(console, files, form);
+        const std::unique_ptr<FileNames> files = namedFiles(positional);
+        if (!files)
+            return NoIcons;
+        return listAll(console, *files, form);
     }
     if (command == "save") {
         if (positional.size() != 3)
@@ -719,15 +831,24 @@ int run(Console& console, const std::vector<std::string>& args) {
         return save(console, positional[0], *index, positional[2], original);
     }
     if (command == "extract") {
-        if (positional.size() != 2)
-            return usageError(console, "extract takes FILE DIR");
+        if (positional.size() < (fileList ? 1u : 2u))
+            return usageError(console, "extract takes FILE... DIR");
+        const bool byHash = has(options, "--by-hash");
+        if (byHash && !original)
+            return usageError(console, "--by-hash goes with --original");
         // An empty name is no folder; taken as one it would be the root.
-        if (positional[1].empty())
+        const std::string dir = positional.back();
+        positional.pop_back();
+        if (dir.empty())
             return usageError(console, "DIR must not be empty");
-        return extract(console, positional[0], positional[1],
-                       original                ? Output::Original
-                       : has(options, "--png") ? Output::Png
-                                               : Output::SixteenColours);
+        ExtractTarget target(dir, byHash                  ? Output::OriginalByHash
+                                  : original              ? Output::Original
+                                  : has(options, "--png") ? Output::Png
+                                                          : Output::SixteenColours);
+        const std::unique_ptr<FileNames> files = namedFiles(std::move(positional));
+        if (!files)
+            return NoIcons;
+        return extractAll(console, *files, target);
     }
     if (command == "thumbnail") {
         const CommandResult result = thumbnailCommand(positional);

@@ -100,19 +100,29 @@ public:
     }
 
     std::vector<StoredImagePlace> storedImagePlaces(std::uint16_t index) {
-        const std::optional<size_t> group = usableGroup(index);
         std::vector<StoredImagePlace> places;
-        if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
-            return places;
-        for (const GroupEntry& entry : groupEntries(*container_, source_, *group)) {
-            if (entry.span.size > storedBytesLeft_) {
-                limit_ = RunLimit::StoredBytes;
+        for (const GroupEntry& entry : uncountedImagePlaces(index)) {
+            if (!countStoredBytes(entry.span.size))
                 break;
-            }
-            storedBytesLeft_ -= entry.span.size;
             places.push_back(entry);
         }
         return places;
+    }
+
+    std::vector<StoredImagePlace> uncountedImagePlaces(std::uint16_t index) {
+        const std::optional<size_t> group = usableGroup(index);
+        if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
+            return {};
+        return groupEntries(*container_, source_, *group);
+    }
+
+    bool countStoredBytes(std::uint64_t bytes) {
+        if (bytes > storedBytesLeft_) {
+            limit_ = RunLimit::StoredBytes;
+            return false;
+        }
+        storedBytesLeft_ -= bytes;
+        return true;
     }
 
     std::optional<std::vector<char>> storedImageBytes(const StoredImagePlace& image,
@@ -125,17 +135,6 @@ public:
         if (!source_.read(image.span.offset + from, length, bytes.data()))
             return std::nullopt;
         return bytes;
-    }
-
-    std::vector<StoredImageInfo> storedImageInfo(std::uint16_t index) {
-        const std::optional<size_t> group = usableGroup(index);
-        std::vector<StoredImageInfo> infos;
-        if (!group || container_->kind == IconContainer::Kind::Picture || overImageCap(*group))
-            return infos;
-        const std::vector<GroupEntry> entries = groupEntries(*container_, source_, *group);
-        for (const ProbedImage& image : probedImages(entries))
-            infos.push_back({image.source, entries[image.image].span.size});
-        return infos;
     }
 
     std::vector<ProbedImage> probedImages(const std::vector<StoredImagePlace>& places) {
@@ -276,14 +275,18 @@ std::vector<StoredImagePlace> ExtractionRun::storedImagePlaces(std::uint16_t ind
     return file_ ? file_->storedImagePlaces(index) : std::vector<StoredImagePlace>{};
 }
 
+std::vector<StoredImagePlace> ExtractionRun::uncountedImagePlaces(std::uint16_t index) {
+    return file_ ? file_->uncountedImagePlaces(index) : std::vector<StoredImagePlace>{};
+}
+
+bool ExtractionRun::countStoredBytes(std::uint64_t bytes) {
+    return file_ ? file_->countStoredBytes(bytes) : true;
+}
+
 std::optional<std::vector<char>> ExtractionRun::storedImageBytes(const StoredImagePlace& image,
                                                                  std::uint64_t from,
                                                                  std::uint64_t length) {
     return file_ ? file_->storedImageBytes(image, from, length) : std::nullopt;
-}
-
-std::vector<StoredImageInfo> ExtractionRun::storedImageInfo(std::uint16_t index) {
-    return file_ ? file_->storedImageInfo(index) : std::vector<StoredImageInfo>{};
 }
 
 std::vector<ProbedImage> ExtractionRun::probedImages(const std::vector<StoredImagePlace>& places) {

@@ -41,12 +41,6 @@ struct StoredImage {
 // entry as StoredImage has them: the image before it is read.
 using StoredImagePlace = GroupEntry;
 
-// What a stored image's own header says it is, and its size in the file.
-struct StoredImageInfo {
-    IconSource source;
-    std::uint64_t bytes = 0;
-};
-
 // Why a run handed out fewer icons than the file may hold.
 enum class RunLimit {
     None,
@@ -108,15 +102,16 @@ public:
     // read: they count against maxStoredBytesPerRun all the same, as they
     // are there to be read. None, as above, past maxImagesPerIcon.
     std::vector<StoredImagePlace> storedImagePlaces(std::uint16_t index);
+    // The same places with nothing counted, for a caller that counts what it
+    // reads itself (countStoredBytes); still none past maxImagesPerIcon.
+    std::vector<StoredImagePlace> uncountedImagePlaces(std::uint16_t index);
+    // Counts bytes against maxStoredBytesPerRun: false, with limit() then
+    // StoredBytes, when they don't fit.
+    bool countStoredBytes(std::uint64_t bytes);
     // length bytes of a stored image from its byte from on; nullopt when the
     // file no longer holds them.
     std::optional<std::vector<char>> storedImageBytes(const StoredImagePlace& image,
                                                       std::uint64_t from, std::uint64_t length);
-    // What storedImages would hand out after originalIcon's check, from the
-    // images' headers alone: nothing else of them is read, and nothing
-    // counts against maxStoredBytesPerRun. None past maxImagesPerIcon, as
-    // storedImages.
-    std::vector<StoredImageInfo> storedImageInfo(std::uint16_t index);
     // Those of places whose heads probe as sound (probeImages), with what
     // each is; nothing counts against maxStoredBytesPerRun.
     std::vector<ProbedImage> probedImages(const std::vector<StoredImagePlace>& places);

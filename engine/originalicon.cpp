@@ -8,12 +8,14 @@
 
 namespace zendrilo {
 
-OriginalLayout originalLayout(ExtractionRun& run, std::uint16_t index) {
+OriginalLayout originalLayout(ExtractionRun& run, std::uint16_t index, Counted counted) {
     OriginalLayout layout;
     layout.type = run.storedType();
-    const std::vector<StoredImagePlace> places = run.storedImagePlaces(index);
-    // The header as the decoder sees it, so that list --json, which reads
-    // headers only, lists the same images.
+    const std::vector<StoredImagePlace> places = counted == Counted::ByLayout
+                                                     ? run.storedImagePlaces(index)
+                                                     : run.uncountedImagePlaces(index);
+    // Only images whose heads the decoder takes: what is copied, hashed and
+    // listed is the same set.
     for (const ProbedImage& image : run.probedImages(places))
         layout.images.push_back({places[image.image], image.source});
     return layout;
@@ -98,6 +100,51 @@ std::uint64_t iconFileSize(const OriginalLayout& layout) {
     for (const PlacedImage& image : layout.images)
         size += image.place.span.size;
     return size;
+}
+
+bool writeOriginalIcon(ExtractionRun& run, const OriginalLayout& layout, const Icon& icon,
+                       const std::function<void(std::span<const char>)>& write) {
+    if (icon.source.format == IconSource::Format::Picture) {
+        write(*originalIconFile({}, icon));
+        return true;
+    }
+    return !layout.images.empty() && writeIconFile(run, layout, write);
+}
+
+namespace {
+
+bool sameLayout(const OriginalLayout& a, const OriginalLayout& b) {
+    // Every field of an entry goes into the file's directory.
+    const auto sameEntry = [](const PlacedImage& x, const PlacedImage& y) {
+        const StoredImagePlace& p = x.place;
+        const StoredImagePlace& q = y.place;
+        return p.span == q.span && p.width == q.width && p.height == q.height &&
+               p.colourCount == q.colourCount && p.planes == q.planes && p.bitCount == q.bitCount;
+    };
+    return a.type == b.type && std::equal(a.images.begin(), a.images.end(), b.images.begin(),
+                                          b.images.end(), sameEntry);
+}
+
+} // namespace
+
+std::optional<Sha256::Digest> OriginalDigests::of(ExtractionRun& run, const OriginalLayout& layout,
+                                                  const Icon& icon) {
+    const bool picture = icon.source.format == IconSource::Format::Picture;
+    if (!picture && previous_ && sameLayout(layout, *previous_))
+        return previousDigest_;
+    // A picture's icon is made, small, and not stored: nothing to count.
+    if (!picture && !run.countStoredBytes(iconFileSize(layout)))
+        return std::nullopt;
+    Sha256 hash;
+    if (!writeOriginalIcon(run, layout, icon,
+                           [&hash](std::span<const char> bytes) { hash.add(bytes); }))
+        return std::nullopt;
+    const Sha256::Digest digest = hash.finish();
+    if (!picture) {
+        previous_ = layout;
+        previousDigest_ = digest;
+    }
+    return digest;
 }
 
 Pixels largestPicture(ExtractionRun& run, const OriginalLayout& layout) {

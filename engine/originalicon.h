@@ -2,6 +2,7 @@
 
 #include "engine/extractionrun.h"
 #include "engine/icon.h"
+#include "engine/sha256.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,11 @@ struct OriginalLayout {
     std::uint16_t type = 1;
     std::vector<PlacedImage> images;
 };
-OriginalLayout originalLayout(ExtractionRun& run, std::uint16_t index);
+// With Counted::ByCaller nothing is counted: the caller counts what it reads
+// (OriginalDigests does).
+enum class Counted { ByLayout, ByCaller };
+OriginalLayout originalLayout(ExtractionRun& run, std::uint16_t index,
+                              Counted counted = Counted::ByLayout);
 
 // The icon file iconFileFromImages makes of these images, handed to write
 // in pieces as the images are read from the run: the directory, then each
@@ -52,6 +57,30 @@ bool writeIconFile(ExtractionRun& run, const OriginalLayout& layout,
 // How many bytes writeIconFile hands over for layout, known before any image
 // is read.
 std::uint64_t iconFileSize(const OriginalLayout& layout);
+
+// What the full-fidelity commands write for icon, handed to write as
+// writeIconFile does: the images of layout, or for a picture, which stores
+// none, the icon made from it at 32 bits. False when its images can no
+// longer be read.
+bool writeOriginalIcon(ExtractionRun& run, const OriginalLayout& layout, const Icon& icon,
+                       const std::function<void(std::span<const char>)>& write);
+
+// The SHA-256 of what writeOriginalIcon hands over, icon by icon over one
+// run: the same icon has the same digest in every file. An icon that lists
+// the same images as the one before is not read again, and every other one
+// counts its file's size against the run's cap on stored bytes, so a file
+// whose groups all list the same large images costs one read of them.
+class OriginalDigests {
+public:
+    // nullopt when the images can no longer be read, or when they don't fit
+    // under the cap (the run's limit() then says StoredBytes).
+    std::optional<Sha256::Digest> of(ExtractionRun& run, const OriginalLayout& layout,
+                                     const Icon& icon);
+
+private:
+    std::optional<OriginalLayout> previous_;
+    Sha256::Digest previousDigest_{};
+};
 
 // The largest of layout's images that decodes, at its own size, as a
 // picture (pictureOf's rule); the deeper one of two the same size. Only

@@ -3,7 +3,7 @@
 // palette rule says the pixels must become. The icon as stored goes the same
 // way: rebuilt from its stored images, it must hold them byte for byte, come
 // out the same when copied in pieces, at the size told before, and give our
-// reader the same icon again.
+// reader the same icon again, and its digest is that of the file.
 
 #include "engine/extractionrun.h"
 #include "engine/icofile.h"
@@ -80,6 +80,14 @@ void checkOriginal(ExtractionRun& run, const Icon& icon) {
             check(listed, "picture of no image's size");
         }
     }
+
+    // The icon's name in a listing is the hash of exactly this file, and an
+    // icon listing the same images again is not read again.
+    OriginalDigests digests;
+    const OriginalLayout hashed = originalLayout(run, 0, Counted::ByCaller);
+    const std::optional<Sha256::Digest> digest = digests.of(run, hashed, icon);
+    check(digest == Sha256().add(*rebuilt).finish(), "digest of another file");
+    check(digests.of(run, hashed, icon) == digest, "digest differs when asked again");
 
     const Extracted again = extractIconFromBytes(written, 0);
     check(again.status == ExtractStatus::Found, "our reader refuses the stored images");

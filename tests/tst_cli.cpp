@@ -7,6 +7,8 @@
 #include "fixtures/testfiles.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +212,11 @@ private slots:
         QTest::newRow("--original is not for list") << QStringList{"list", "a", "--original"};
         QTest::newRow("--png with --original")
             << QStringList{"extract", "a", "d", "--png", "--original"};
+        QTest::newRow("--by-hash without --original")
+            << QStringList{"extract", "a", "d", "--by-hash"};
+        QTest::newRow("--by-hash is not for list") << QStringList{"list", "a", "--by-hash"};
+        QTest::newRow("extract from a list without DIR")
+            << QStringList{"extract", "--files-from", "a"};
     }
     void usageErrors() {
         QFETCH(QStringList, args);
@@ -414,7 +422,7 @@ private slots:
         QCOMPARE(doc.array().size(), 1);
         const QJsonObject icon = doc.array().at(0).toObject();
         QCOMPARE(icon.keys(), QStringList({"caption", "colour", "height", "images", "index",
-                                           "source", "width"}));
+                                           "sha256", "source", "width"}));
         QCOMPARE(icon["index"].toInt(), 0);
         QCOMPARE(icon["caption"].toString(), QStringLiteral("truecolour-fr Icon 0"));
         QCOMPARE(icon["width"].toInt(), 32);
@@ -576,6 +584,104 @@ private slots:
         }
     }
 
+    // Several files into one folder, given and from a list: each file's
+    // icons under its own name, a file without icons said and passed.
+    void extractManyFiles() {
+        QTemporaryDir dir;
+        const QString list = input("extract.list");
+        QVERIFY(fixtures::writeFileBytes(list, QFile::encodeName(program) + '\0'));
+        const Run run = runCli(
+            {"extract", colourIco, text, "--files-from", list, "--null", dir.path(), "--original"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: no icons\n").arg(text));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"sixteen.ico-0.ico", "Verwaltungsprogramm.exe-0.ico",
+                              "Verwaltungsprogramm.exe-1.ico", "Verwaltungsprogramm.exe-2.ico"}));
+        QCOMPARE(fixtures::fileBytes(dir.filePath("sixteen.ico-0.ico")),
+                 fixtures::fileBytes(colourIco));
+        QCOMPARE(fixtures::fileBytes(dir.filePath("Verwaltungsprogramm.exe-0.ico")),
+                 fixtures::iconFile(programIcons[2].second));
+    }
+
+    // Each distinct icon once, named by its sha256, and an index of which
+    // file and index it came from. A run again over the folder writes no
+    // icon that is there, and replaces what only looks like one: a link, a
+    // file of another size.
+    void extractByHash() {
+        const QString sameAsProgram = input("same-as-app-2.ico");
+        QVERIFY(
+            fixtures::writeFileBytes(sameAsProgram, fixtures::iconFile(programIcons[2].second)));
+        const QStringList files{program, sameAsProgram, text, picture};
+        QTemporaryDir dir;
+        const QString out = dir.filePath("by-hash");
+        const QStringList command =
+            QStringList{"extract"} + files + QStringList{out, "--original", "--by-hash"};
+        const Run run = runCli(command);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("zendrilo-cli: %1: no icons\n").arg(text));
+
+        QStringList hashes;
+        const QStringList records =
+            QString::fromUtf8(fixtures::fileBytes(out + "/index.jsonl")).split('\n');
+        QCOMPARE(records.size(), files.size() + 1);
+        QVERIFY(records.last().isEmpty());
+        for (int i = 0; i < files.size(); ++i) {
+            const QJsonObject record = QJsonDocument::fromJson(records[i].toUtf8()).object();
+            QCOMPARE(record["path"].toString(), files[i]);
+            QCOMPARE(record["status"].toString(), files[i] == text ? "error" : "ok");
+            const QJsonArray listed =
+                QJsonDocument::fromJson(runCli({"list", files[i], "--json"}).out.toUtf8()).array();
+            const QJsonArray indexed = record["icons"].toArray();
+            QCOMPARE(indexed.size(), listed.size());
+            for (int j = 0; j < listed.size(); ++j) {
+                QCOMPARE(indexed[j].toObject().keys(), QStringList({"index", "sha256"}));
+                QCOMPARE(indexed[j]["index"], listed[j]["index"]);
+                QCOMPARE(indexed[j]["sha256"], listed[j]["sha256"]);
+                hashes << indexed[j]["sha256"].toString();
+            }
+        }
+        hashes.removeDuplicates();
+        QCOMPARE(hashes.size(), 4); // the icon file's icon is the program's first
+        QStringList expected;
+        for (const QString& hash : hashes) {
+            expected << hash + ".ico";
+            const QByteArray bytes = fixtures::fileBytes(out + "/" + hash + ".ico");
+            QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+                     hash.toLatin1());
+        }
+        expected << "index.jsonl";
+        expected.sort();
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 expected);
+
+        // Again, with one icon aged, one a link elsewhere, one cut short.
+        const QString aged = out + "/" + hashes[0] + ".ico";
+        const QString linked = out + "/" + hashes[1] + ".ico";
+        const QString cut = out + "/" + hashes[2] + ".ico";
+        const QByteArray linkedBytes = fixtures::fileBytes(linked);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        {
+            QFile file(aged);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const QString victim = dir.filePath("victim");
+        QVERIFY(fixtures::writeFileBytes(victim, "kostbar"));
+        QVERIFY(QFile::remove(linked));
+        QVERIFY(QFile::link(victim, linked));
+        QVERIFY(fixtures::writeFileBytes(cut, fixtures::fileBytes(cut).chopped(1)));
+        const Run again = runCli(command);
+        QCOMPARE(again.status, 1);
+        QCOMPARE(QFileInfo(aged).lastModified(), old);
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QCOMPARE(fixtures::fileBytes(linked), linkedBytes);
+        QCOMPARE(fixtures::fileBytes(victim), QByteArray("kostbar"));
+        QCOMPARE(
+            QCryptographicHash::hash(fixtures::fileBytes(cut), QCryptographicHash::Sha256).toHex(),
+            hashes[2].toLatin1());
+        QCOMPARE(fixtures::fileBytes(out + "/index.jsonl"), records.join('\n').toUtf8());
+    }
+
     void saveOriginal() {
         QTemporaryDir dir;
         const QString target = dir.filePath("out.ico");
@@ -630,9 +736,10 @@ private slots:
     }
 
     // Groups that all list one large image many times, past the cap on
-    // stored bytes a run hands out: list --json reads the images' headers
-    // only, so it lists them all and never reaches the cap.
-    void listJsonReadsHeadersOnly() {
+    // stored bytes a run hands out: list --json reads and hashes those
+    // images once, not once per group, so it lists them all and never
+    // reaches the cap.
+    void listJsonReadsRepeatedImagesOnce() {
         const QByteArray image = fixtures::dib(256, 256, 32);
         fixtures::PeBuilder pe;
         pe.addImage(1, image);
@@ -657,6 +764,43 @@ private slots:
         QCOMPARE(images.size(), maxImagesPerIcon);
         QCOMPARE(images.first()["bytes"].toInteger(), image.size());
         QCOMPARE(images.first()["width"].toInt(), 256);
+        for (const QJsonValue& icon : json)
+            QCOMPARE(icon["sha256"], json.first()["sha256"]);
+    }
+
+    // An icon's sha256 is that of the file save --original writes for it,
+    // so the same icon has the same one in every file: here a program's
+    // icon and an icon file holding the same images.
+    void iconHashNamesTheOriginalFile() {
+        const QString sameAsProgram = input("same-as-app.ico");
+        QVERIFY(
+            fixtures::writeFileBytes(sameAsProgram, fixtures::iconFile(programIcons[2].second)));
+        QTemporaryDir dir;
+        const QString saved = dir.filePath("saved.ico");
+        QSet<QString> seen;
+        for (const QString& file : {program, sameAsProgram, colourIco, monoIco, picture}) {
+            const Run list = runCli({"list", file, "--json"});
+            QCOMPARE(list.status, 0);
+            const QJsonArray icons = QJsonDocument::fromJson(list.out.toUtf8()).array();
+            QVERIFY(!icons.isEmpty());
+            for (const QJsonValue& icon : icons) {
+                const QString index = QString::number(icon["index"].toInt());
+                QCOMPARE(runCli({"save", file, index, saved, "--original"}).status, 0);
+                const QByteArray expected =
+                    QCryptographicHash::hash(fixtures::fileBytes(saved), QCryptographicHash::Sha256)
+                        .toHex();
+                QCOMPARE(icon["sha256"].toString().toLatin1(), expected);
+                seen << icon["sha256"].toString();
+            }
+        }
+        // The program's three (its black-and-white one is mono.ico's image),
+        // the colour icon and the picture; the icon file adds none.
+        QCOMPARE(seen.size(), 5);
+        const QJsonArray fromProgram =
+            QJsonDocument::fromJson(runCli({"list", program, "--json"}).out.toUtf8()).array();
+        const QJsonArray fromFile =
+            QJsonDocument::fromJson(runCli({"list", sameAsProgram, "--json"}).out.toUtf8()).array();
+        QCOMPARE(fromFile[0]["sha256"], fromProgram[0]["sha256"]);
     }
 
     // An icon file's directory may list up to 65,535 images: all are kept.
@@ -756,8 +900,15 @@ private slots:
     // said, and nothing written.
     void storedBytesCap_data() {
         QTest::addColumn<QStringList>("command");
-        QTest::newRow("extract") << QStringList{"extract", "@in", "@dir", "--original"};
-        QTest::newRow("save") << QStringList{"save", "@in", "0", "@dir/out.ico", "--original"};
+        QTest::addColumn<QStringList>("left"); // what is in the folder afterwards
+        QTest::newRow("extract") << QStringList{"extract", "@in", "@dir", "--original"}
+                                 << QStringList();
+        QTest::newRow("save") << QStringList{"save", "@in", "0", "@dir/out.ico", "--original"}
+                              << QStringList();
+        QTest::newRow("list --json") << QStringList{"list", "@in", "--json"} << QStringList();
+        QTest::newRow("extract --by-hash")
+            << QStringList{"extract", "@in", "@dir", "--original", "--by-hash"}
+            << QStringList{"index.jsonl"};
     }
     void storedBytesCap() {
         QFETCH(QStringList, command);
@@ -772,9 +923,9 @@ private slots:
         QCOMPARE(run.status, 4);
         QCOMPARE(run.err, "zendrilo-cli: " + path +
                               ": stopped after 0 icons: more than 1024 MiB of stored images\n");
-        QVERIFY(QDir(dir.path())
-                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
+        QFETCH(QStringList, left);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 left);
     }
 
     void cannotCreateInAMissingFolder() {

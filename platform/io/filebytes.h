@@ -13,6 +13,9 @@ namespace zendrilo {
 // Whether nothing is found at path: true only when the system says so
 // (ENOENT), not when a folder on the way can't be searched or isn't one.
 bool noSuchFile(const std::string& nativePath);
+// The size of the regular file at path itself; nullopt for a symbolic link
+// (not followed), anything else that is no regular file, or nothing.
+std::optional<std::uint64_t> regularFileSize(const std::string& nativePath);
 
 class OpenedFile {
 public:

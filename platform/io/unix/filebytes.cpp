@@ -16,6 +16,13 @@ bool noSuchFile(const std::string& path) {
     return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return std::uint64_t(info.st_size);
+}
+
 std::optional<OpenedFile> OpenedFile::open(const std::string& path, std::string* reason) {
     auto fail = [reason](const std::string& why) -> std::optional<OpenedFile> {
         if (reason)
