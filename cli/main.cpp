@@ -792,6 +792,8 @@ int run(Console& console, const std::vector<std::string>& args) {
     for (const std::string& option : options)
         if (!has(allowed, option))
             return usageError(console, "unknown option " + displayPath(option));
+    if (fileList && !has(allowed, "--files-from"))
+        return usageError(console, "unknown option --files-from");
     const bool original = has(options, "--original");
     if (original && has(options, "--png"))
         return usageError(console, "--png and --original exclude each other");

@@ -215,6 +215,8 @@ private slots:
         QTest::newRow("--by-hash without --original")
             << QStringList{"extract", "a", "d", "--by-hash"};
         QTest::newRow("--by-hash is not for list") << QStringList{"list", "a", "--by-hash"};
+        QTest::newRow("save takes no list")
+            << QStringList{"save", "a", "0", "o.ico", "--files-from=l"};
         QTest::newRow("extract from a list without DIR")
             << QStringList{"extract", "--files-from", "a"};
     }
