@@ -478,7 +478,11 @@ private slots:
                 QCoreApplication::sendEvent(qApp, &quit);
             }
         });
-        QTimer::singleShot(300, main, [] { QCoreApplication::exit(1); });
+        // A timer of this row's own: one left over would end a later loop.
+        QTimer refused;
+        refused.setSingleShot(true);
+        connect(&refused, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        refused.start(300);
         const int result = QCoreApplication::exec();
         QCOMPARE(result, ends ? 0 : 1);
         QCOMPARE(main->isVisible(), !ends);
@@ -601,7 +605,10 @@ private slots:
         QTemporaryDir dir;
         main->extractFiles({QFile::encodeName(library(dir, QStringLiteral("lang.dll"), 6000))});
         QTimer::singleShot(0, main, [this] { main->Beenden1Click(); });
-        QTimer::singleShot(60000, main, [] { QCoreApplication::exit(1); });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(60000);
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(main->extracting());
         QVERIFY(!main->isVisible());
