@@ -56,6 +56,8 @@ public:
     ~ByteSource();
 
     std::uint64_t size() const { return size_; }
+    // Whether the bytes come from a file, where each read is a system call.
+    bool fromFile() const { return file_.has_value(); }
 
     // Exactly length bytes from offset; nullopt beyond the end or when the
     // file no longer holds them. In memory this is a view of the bytes, not a

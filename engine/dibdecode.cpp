@@ -2,6 +2,7 @@
 #include "engine/pixelparts.h"
 
 #include <bit>
+#include <cstring>
 
 namespace zendrilo {
 
@@ -99,12 +100,19 @@ bool unpack32(const unsigned char* row, std::uint32_t* out, int width, const Pix
 
 // The usual 32-bit layout, bytes B, G, R, A, is ARGB32 as it stands.
 bool unpack32Argb(const unsigned char* row, std::uint32_t* out, int width, const PixelFormat&) {
-    bool anyAlpha = false;
-    for (int x = 0; x < width; ++x) {
-        out[x] = rgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
-        anyAlpha = anyAlpha || row[4 * x + 3] != 0;
+    std::uint32_t seen = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The stored bytes are the pixels as this machine holds them.
+        std::memcpy(out, row, size_t(width) * 4);
+        for (int x = 0; x < width; ++x)
+            seen |= out[x];
+    } else {
+        for (int x = 0; x < width; ++x) {
+            out[x] = rgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+            seen |= out[x];
+        }
     }
-    return anyAlpha;
+    return (seen >> 24) != 0;
 }
 
 RowUnpacker rowUnpacker(const DibLayout& layout) {

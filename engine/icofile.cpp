@@ -6,6 +6,7 @@
 #include "platform/io/error.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zendrilo {
 
@@ -85,21 +86,25 @@ std::vector<char> iconFileImage(const Icon& icon) {
     }
 
     // Colour rows bottom first, the left pixel in the high nibble. Icons
-    // have few distinct colours, so the last match is worth remembering.
+    // have few distinct colours, so the matches are remembered, in a table
+    // indexed by a hash of the colour.
+    struct Match {
+        std::uint32_t rgb = 0xFFFFFFFF; // no 24-bit colour matches this
+        unsigned char index = 0;
+    };
+    std::array<Match, 512> matches{};
     unsigned char* colourRows = out.here();
-    std::uint32_t lastRgb = 0xFFFFFFFF; // no 24-bit colour matches this
-    int lastIndex = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* line = colour.row(h - 1 - y);
         unsigned char* row = colourRows + y * r4;
         for (int x = 0; x < w; ++x) {
             const std::uint32_t rgb = line[x] & 0xFFFFFF;
-            if (rgb != lastRgb) {
-                lastRgb = rgb;
-                lastIndex = nearestPaletteIndex(rgb);
+            Match& match = matches[(rgb * 2654435761u) >> 23];
+            if (match.rgb != rgb) {
+                match.rgb = rgb;
+                match.index = static_cast<unsigned char>(nearestPaletteIndex(rgb));
             }
-            row[x / 2] |=
-                (x % 2 == 0) ? (unsigned char)(lastIndex << 4) : (unsigned char)(lastIndex);
+            row[x / 2] |= (x % 2 == 0) ? (unsigned char)(match.index << 4) : match.index;
         }
     }
     out.skip(colourBits);

@@ -1,6 +1,5 @@
 #include "engine/pixelparts.h"
 
-#include <algorithm>
 #include <new>
 
 namespace zendrilo {
@@ -43,15 +42,25 @@ void copyMonoRow(unsigned char* out, const unsigned char* source, int width) {
 }
 
 void reconcileRow(std::uint32_t* colour, unsigned char* mask, int width, bool alphaUsed) {
-    for (int x = 0; x < width; ++x) {
-        const bool masked = mask[x >> 3] & monoBit(x);
+    // Eight pixels to a mask byte, which is read and written once; every
+    // icon decoded passes here.
+    const auto reconcile = [alphaUsed](std::uint32_t* pixels, unsigned char& bits, int n) {
         if (alphaUsed) {
-            if (!masked && (colour[x] >> 24) == 0)
-                mask[x >> 3] |= monoBit(x);
-        } else if (masked) {
-            colour[x] &= 0x00FFFFFF;
+            unsigned char clear = 0;
+            for (int i = 0; i < n; ++i)
+                clear |= (pixels[i] >> 24) == 0 ? monoBit(i) : 0;
+            bits |= clear;
+        } else if (bits) {
+            for (int i = 0; i < n; ++i)
+                if (bits & monoBit(i))
+                    pixels[i] &= 0x00FFFFFF;
         }
-    }
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        reconcile(colour + x, mask[x >> 3], 8);
+    if (x < width)
+        reconcile(colour + x, mask[x >> 3], width - x);
 }
 
 std::optional<IconSource> probeIconImage(std::span<const char> data) {

@@ -58,15 +58,16 @@ Icon toSize(DecodedPixels image, int s) {
         }
         return icon;
     }
+    // The decoder has reconciled an image of the size already.
     if (image.colour.width == s && image.colour.height == s) {
         icon.colour = std::move(image.colour);
         icon.mask = std::move(image.mask);
-    } else {
-        icon.colour = scaledColour(std::move(image.colour), image.alpha, s, s);
-        icon.mask = scaledMask(image.mask, 0, image.mask.height, s, s);
-        if (icon.colour.isNull() || icon.mask.isNull())
-            return {};
+        return icon;
     }
+    icon.colour = scaledColour(std::move(image.colour), image.alpha, s, s);
+    icon.mask = scaledMask(image.mask, 0, image.mask.height, s, s);
+    if (icon.colour.isNull() || icon.mask.isNull())
+        return {};
     reconcile(icon.colour, icon.mask, image.alpha);
     return icon;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 namespace zendrilo {
@@ -71,6 +72,37 @@ std::optional<ChosenImage> chooseImage(IconImages& images, DecodeBudget& budget,
             return ChosenImage{candidate.image, std::move(*pixels)};
     }
     return std::nullopt;
+}
+
+// The most a group's images are read in one piece: no more than the heads
+// of a full group (256 images of 256 bytes) would cost apart.
+constexpr std::uint64_t togetherBytes = 64 * 1024;
+
+std::optional<SourceBytes> GroupImages::read(size_t image, std::uint64_t length) {
+    const ByteSpan& span = entries_[image].span;
+    if (!triedTogether_) {
+        triedTogether_ = true;
+        if (source_.fromFile() && !entries_.empty()) {
+            std::uint64_t start = span.offset;
+            std::uint64_t end = span.offset + span.size;
+            for (const GroupEntry& entry : entries_) {
+                start = std::min(start, entry.span.offset);
+                end = std::max(end, entry.span.offset + entry.span.size);
+            }
+            // A file cut short under us may still hold the piece asked for.
+            if (end - start <= togetherBytes) {
+                together_ = source_.bytes(start, end - start);
+                togetherStart_ = start;
+            }
+        }
+    }
+    if (together_ && span.offset >= togetherStart_ &&
+        span.offset - togetherStart_ + length <= together_->size()) {
+        auto out = std::make_unique_for_overwrite<char[]>(size_t(length));
+        std::memcpy(out.get(), together_->data() + (span.offset - togetherStart_), size_t(length));
+        return SourceBytes(std::move(out), size_t(length));
+    }
+    return source_.bytes(span.offset, length);
 }
 
 } // namespace zendrilo

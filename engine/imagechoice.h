@@ -50,20 +50,24 @@ private:
 };
 
 // The images of one group (or icon file) as its directory lists them, read
-// from the file; the entries must outlive it.
+// from the file; the entries must outlive it. Images that lie close together
+// in a file, as a group's usually do, are read in one piece when first asked
+// for: their heads and the one decoded then cost one system call, not one
+// each.
 class GroupImages : public IconImages {
 public:
     GroupImages(ByteSource& source, const std::vector<GroupEntry>& entries)
         : source_(source), entries_(entries) {}
     size_t count() const override { return entries_.size(); }
     std::uint64_t size(size_t image) const override { return entries_[image].span.size; }
-    std::optional<SourceBytes> read(size_t image, std::uint64_t length) override {
-        return source_.bytes(entries_[image].span.offset, length);
-    }
+    std::optional<SourceBytes> read(size_t image, std::uint64_t length) override;
 
 private:
     ByteSource& source_;
     const std::vector<GroupEntry>& entries_;
+    bool triedTogether_ = false;
+    std::optional<SourceBytes> together_;
+    std::uint64_t togetherStart_ = 0;
 };
 
 // An image whose head probes as sound: what it is, and how many of its bytes

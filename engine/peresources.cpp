@@ -58,17 +58,17 @@ public:
             return {};
         }
         entries_ += count;
-        // One read for the whole table; a cut-short directory keeps the
-        // entries it has.
+        // A directory cut short by the file's end keeps the entries it has.
+        // They are read through the source's block cache: most tables hold
+        // one entry, and a system call each would cost a file of many
+        // resources thousands of them.
         const std::uint64_t whole = std::min(count, (r.size() - std::min(r.size(), at + 16)) / 8);
-        std::optional<SourceBytes> table = file_.bytes(at + 16, 8 * whole);
-        if (!table)
-            return {};
-        ByteReader t{std::span<const char>(*table)};
         std::vector<Entry> entries;
         entries.reserve(whole);
         for (std::uint64_t i = 0; i < whole; ++i)
-            entries.push_back({t.u32(8 * i), t.u32(8 * i + 4)});
+            entries.push_back({r.u32(at + 16 + 8 * i), r.u32(at + 20 + 8 * i)});
+        if (!r.ok())
+            return {};
         return entries;
     }
 

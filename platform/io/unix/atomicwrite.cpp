@@ -79,7 +79,8 @@ AtomicFile::AtomicFile(const std::string& requested, Durability durability, Link
         throw cannotCreateFile(requested);
     s.path = requested;
     struct stat link {};
-    const bool isLink = ::lstat(s.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    const bool present = ::lstat(s.path.c_str(), &link) == 0;
+    const bool isLink = present && S_ISLNK(link.st_mode);
     if (isLink && links == Links::Follow) {
         // Replace what the link points at, not the link.
         char resolved[PATH_MAX];
@@ -90,8 +91,11 @@ AtomicFile::AtomicFile(const std::string& requested, Durability durability, Link
 
     // A link that is itself replaced counts as no file: rename() puts the new
     // file in its place and never follows it, so nothing it points at is
-    // looked at or changed.
-    s.exists = !(isLink && links == Links::Replace) && ::stat(s.path.c_str(), &s.old) == 0;
+    // looked at or changed. Anything else was seen as it is already.
+    if (present && !isLink)
+        s.old = link;
+    s.exists =
+        present && (!isLink || (links == Links::Follow && ::stat(s.path.c_str(), &s.old) == 0));
     // A rename would put a regular file in the place of a FIFO or a device.
     // A file its owner can't write is read-only, whoever we are: root passes
     // access() for any file, and the rename would go through.
