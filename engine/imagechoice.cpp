@@ -74,35 +74,66 @@ std::optional<ChosenImage> chooseImage(IconImages& images, DecodeBudget& budget,
     return std::nullopt;
 }
 
-// The most a group's images are read in one piece: no more than the heads
-// of a full group (256 images of 256 bytes) would cost apart.
-constexpr std::uint64_t togetherBytes = 64 * 1024;
+namespace {
+
+// What a group's images are read in pieces for: each image's head, and the
+// whole of a small one, which is the one a 32 x 32 icon is usually made of.
+// Heads and small images that lie at most gapBytes apart share one read, of
+// at most pieceBytes: no more than the heads of a full group (256 images of
+// 256 bytes) would cost apart.
+constexpr std::uint64_t wholeImageBytes = 8 * 1024;
+constexpr std::uint64_t gapBytes = 4 * 1024;
+constexpr std::uint64_t pieceBytes = 64 * 1024;
+
+std::uint64_t bytesWanted(const GroupEntry& entry) {
+    return entry.span.size <= wholeImageBytes ? entry.span.size
+                                              : std::min(entry.span.size, iconImageHeadBytes);
+}
+
+} // namespace
+
+void GroupImages::readPieces() {
+    std::vector<size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        return entries_[a].span.offset < entries_[b].span.offset;
+    });
+    for (size_t i = 0; i < order.size();) {
+        const GroupEntry& first = entries_[order[i]];
+        const std::uint64_t start = first.span.offset;
+        std::uint64_t end = start + bytesWanted(first);
+        size_t next = i + 1;
+        for (; next < order.size(); ++next) {
+            const GroupEntry& entry = entries_[order[next]];
+            const std::uint64_t entryEnd = entry.span.offset + bytesWanted(entry);
+            if (entry.span.offset > end + gapBytes || std::max(end, entryEnd) - start > pieceBytes)
+                break;
+            end = std::max(end, entryEnd);
+        }
+        // One image alone is read when asked for, as it would be anyway. A
+        // file cut short under us may still hold what is asked for later.
+        if (next - i > 1)
+            if (std::optional<SourceBytes> bytes = source_.bytes(start, end - start))
+                pieces_.push_back({start, std::move(*bytes)});
+        i = next;
+    }
+}
 
 std::optional<SourceBytes> GroupImages::read(size_t image, std::uint64_t length) {
-    const ByteSpan& span = entries_[image].span;
-    if (!triedTogether_) {
-        triedTogether_ = true;
-        if (source_.fromFile() && !entries_.empty()) {
-            std::uint64_t start = span.offset;
-            std::uint64_t end = span.offset + span.size;
-            for (const GroupEntry& entry : entries_) {
-                start = std::min(start, entry.span.offset);
-                end = std::max(end, entry.span.offset + entry.span.size);
-            }
-            // A file cut short under us may still hold the piece asked for.
-            if (end - start <= togetherBytes) {
-                together_ = source_.bytes(start, end - start);
-                togetherStart_ = start;
-            }
-        }
+    if (!piecesRead_) {
+        piecesRead_ = true;
+        if (source_.fromFile())
+            readPieces();
     }
-    if (together_ && span.offset >= togetherStart_ &&
-        span.offset - togetherStart_ + length <= together_->size()) {
+    const std::uint64_t offset = entries_[image].span.offset;
+    for (const Piece& piece : pieces_) {
+        if (offset < piece.start || offset - piece.start + length > piece.bytes.size())
+            continue;
         auto out = std::make_unique_for_overwrite<char[]>(size_t(length));
-        std::memcpy(out.get(), together_->data() + (span.offset - togetherStart_), size_t(length));
+        std::memcpy(out.get(), piece.bytes.data() + (offset - piece.start), size_t(length));
         return SourceBytes(std::move(out), size_t(length));
     }
-    return source_.bytes(span.offset, length);
+    return source_.bytes(offset, length);
 }
 
 } // namespace zendrilo

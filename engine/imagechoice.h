@@ -50,10 +50,10 @@ private:
 };
 
 // The images of one group (or icon file) as its directory lists them, read
-// from the file; the entries must outlive it. Images that lie close together
-// in a file, as a group's usually do, are read in one piece when first asked
-// for: their heads and the one decoded then cost one system call, not one
-// each.
+// from the file; the entries must outlive it. When an image is first asked
+// for, the heads and small images that lie close together in the file, as a
+// group's usually do, are read in a few pieces: choosing and decoding then
+// cost a system call or two, not one per image.
 class GroupImages : public IconImages {
 public:
     GroupImages(ByteSource& source, const std::vector<GroupEntry>& entries)
@@ -65,9 +65,14 @@ public:
 private:
     ByteSource& source_;
     const std::vector<GroupEntry>& entries_;
-    bool triedTogether_ = false;
-    std::optional<SourceBytes> together_;
-    std::uint64_t togetherStart_ = 0;
+    void readPieces();
+
+    struct Piece {
+        std::uint64_t start;
+        SourceBytes bytes;
+    };
+    bool piecesRead_ = false;
+    std::vector<Piece> pieces_;
 };
 
 // An image whose head probes as sound: what it is, and how many of its bytes
