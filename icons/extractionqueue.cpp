@@ -133,12 +133,23 @@ void ExtractionQueue::slice() {
     QElapsedTimer clock;
     clock.start();
     do {
+        // A file that is done makes way for the next one already opened,
+        // within the same slice: a file of a few hundred icons takes less
+        // than a slice and needs no trip through the loop of its own.
+        if (!current_) {
+            if (!ready_)
+                return;
+            current_ = std::move(ready_);
+            ready_.reset();
+            if (!opening_ && !waiting_.empty())
+                openNext();
+        }
         Current& current = *current_;
         const int index = current.next;
         std::optional<Icon> icon = nextIcon(current.run, current.next);
         if (!icon) {
             current_.reset();
-            return;
+            continue;
         }
         take_(current.file.name, current.file.nativePath, current.run, quint16(index),
               std::move(*icon));
