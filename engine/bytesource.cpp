@@ -22,7 +22,16 @@ ByteSource::ByteSource(std::span<const char> view) : memory_(view), size_(view.s
 ByteSource::ByteSource(std::vector<char> bytes)
     : owned_(std::move(bytes)), memory_(owned_), size_(owned_.size()) {}
 
-ByteSource::ByteSource(OpenedFile file) : file_(std::move(file)), size_(file_->size()) {}
+ByteSource::ByteSource(OpenedFile file)
+    : file_(std::move(file)), size_(file_->size()),
+      readAheadLeft_(2 * std::max<std::uint64_t>(size_, std::uint64_t(1) << 20)) {}
+
+bool ByteSource::spendReadAhead(std::uint64_t bytes) {
+    if (bytes > readAheadLeft_)
+        return false;
+    readAheadLeft_ -= bytes;
+    return true;
+}
 
 // Moving the owned vector keeps its buffer, and with it the view.
 ByteSource::ByteSource(ByteSource&&) noexcept = default;

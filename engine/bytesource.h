@@ -58,6 +58,12 @@ public:
     std::uint64_t size() const { return size_; }
     // Whether the bytes come from a file, where each read is a system call.
     bool fromFile() const { return file_.has_value(); }
+    // Takes bytes from what a caller may read ahead of what it needs, over
+    // the source's life: twice the file's size, at least 2 MiB. False, and
+    // nothing taken, when that is used up, so that a file built to have
+    // every read of a few bytes pull in a large piece costs no more than
+    // reading it a few times over.
+    bool spendReadAhead(std::uint64_t bytes);
 
     // Exactly length bytes from offset; nullopt beyond the end or when the
     // file no longer holds them. In memory this is a view of the bytes, not a
@@ -83,6 +89,7 @@ private:
     std::span<const char> memory_;
     std::uint64_t size_ = 0;
     std::unordered_map<std::uint64_t, std::vector<char>> blocks_;
+    std::uint64_t readAheadLeft_ = 0;
     std::uint64_t lastIndex_ = ~std::uint64_t(0);
     const std::vector<char>* last_ = nullptr;
 };

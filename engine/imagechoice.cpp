@@ -102,6 +102,8 @@ void GroupImages::readPieces() {
         const GroupEntry& first = entries_[order[i]];
         const std::uint64_t start = first.span.offset;
         std::uint64_t end = start + bytesWanted(first);
+        // What choosing reads in any case: the heads.
+        std::uint64_t heads = std::min(first.span.size, iconImageHeadBytes);
         size_t next = i + 1;
         for (; next < order.size(); ++next) {
             const GroupEntry& entry = entries_[order[next]];
@@ -109,10 +111,11 @@ void GroupImages::readPieces() {
             if (entry.span.offset > end + gapBytes || std::max(end, entryEnd) - start > pieceBytes)
                 break;
             end = std::max(end, entryEnd);
+            heads += std::min(entry.span.size, iconImageHeadBytes);
         }
         // One image alone is read when asked for, as it would be anyway. A
         // file cut short under us may still hold what is asked for later.
-        if (next - i > 1)
+        if (next - i > 1 && source_.spendReadAhead((end - start) - std::min(end - start, heads)))
             if (std::optional<SourceBytes> bytes = source_.bytes(start, end - start))
                 pieces_.push_back({start, std::move(*bytes)});
         i = next;
