@@ -63,10 +63,10 @@ public:
     std::optional<SourceBytes> read(size_t image, std::uint64_t length) override;
 
 private:
-    ByteSource& source_;
-    const std::vector<GroupEntry>& entries_;
     void readPieces();
 
+    ByteSource& source_;
+    const std::vector<GroupEntry>& entries_;
     struct Piece {
         std::uint64_t start;
         SourceBytes bytes;
