@@ -510,6 +510,7 @@ int listAll(Console& console, FileNames& files, ListForm form) {
 // written, when its images can no longer be read.
 bool writeOriginal(ExtractionRun& run, const OriginalLayout& layout, const Icon& icon,
                    const std::string& target, Durability durability, Links links) {
+    // Nothing to copy: said before a temporary file is made for it.
     if (icon.source.format != IconSource::Format::Picture && layout.images.empty())
         return false;
     AtomicFile out(target, durability, links);
@@ -638,6 +639,12 @@ Outcome extract(Console& console, const std::string& file, ExtractTarget& target
     std::string hashes; // the index's entries for this file
     int handled = 0;
     ExtractionRun run = ExtractionRun::fromNativePath(file);
+    // The file changed under the run: the others are still written.
+    const auto passUnreadable = [&](std::uint16_t index) {
+        say(NoIcons, unreadableImages(file, index));
+        ++handled;
+        return true;
+    };
     const int count = forEachIcon(run, [&](std::uint16_t index, const Icon& icon) {
         // A missing folder is made; one that can't be made fails on the
         // first file with "Cannot create file".
@@ -657,31 +664,21 @@ Outcome extract(Console& console, const std::string& file, ExtractTarget& target
                 const std::optional<Sha256::Digest> digest = target.digests.of(run, layout, icon);
                 if (!digest && run.limit() != RunLimit::None)
                     return false;
-                if (!digest) {
-                    say(NoIcons, unreadableImages(file, index));
-                    ++handled;
-                    return true;
-                }
+                if (!digest)
+                    return passUnreadable(index);
                 const std::string hex = Sha256::hex(*digest);
                 name = target.stem + hex + ".ico";
                 if (!alreadyThere(name, layout, icon) &&
-                    !writeOriginal(run, layout, icon, name, Durability::Deferred, Links::Replace)) {
-                    say(NoIcons, unreadableImages(file, index));
-                    ++handled;
-                    return true;
-                }
+                    !writeOriginal(run, layout, icon, name, Durability::Deferred, Links::Replace))
+                    return passUnreadable(index);
                 hashes += (hashes.empty() ? "" : ",") +
                           JsonObject().add("index", index).add("sha256", hex).text();
             } else if (output == Output::Original) {
                 const OriginalLayout layout = originalLayout(run, index);
                 if (run.limit() == RunLimit::StoredBytes || run.limit() == RunLimit::ImagesPerGroup)
                     return false;
-                // The file changed under the run: the others are still written.
-                if (!writeOriginal(run, layout, icon, name, Durability::Deferred, Links::Replace)) {
-                    say(NoIcons, unreadableImages(file, index));
-                    ++handled;
-                    return true;
-                }
+                if (!writeOriginal(run, layout, icon, name, Durability::Deferred, Links::Replace))
+                    return passUnreadable(index);
             } else {
                 writeFileAtomically(
                     name, [&] { return sixteenColourFile(icon, index); }, Durability::Deferred,
