@@ -13,8 +13,8 @@ constexpr std::array<std::uint32_t, 16> paletteColours = {
     0xFFC0C0C0, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
 };
 
-// The palette's channels apart, so that the sixteen distances are worked out
-// side by side.
+// The palette's channels apart, ready for the search without a shift or
+// mask per colour.
 struct Channels {
     std::array<int, 16> red, green, blue;
 };
